@@ -1,0 +1,48 @@
+# Target wrappers: every library, executable and test of the project is made
+# through these, so warnings, definitions and precompiled headers stay alike.
+
+# kitabora_add_library(name DIRS dir... LINK lib... [PCH header...])
+# Sources are every .cpp/.h below the listed folders; a new file needs no edit here.
+function(kitabora_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LINK;PCH" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+    list(APPEND sources ${found})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  kitabora_apply_conventions(${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+# kitabora_add_executable(name SOURCES file... LINK lib...)
+function(kitabora_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kitabora_apply_conventions(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+endfunction()
+
+# kitabora_add_test(source LINK lib...)
+# One executable per tst_*.cpp, named after the file, run on the offscreen
+# platform with test-mode standard paths so no test touches the user's files.
+function(kitabora_add_test source)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  get_filename_component(name ${source} NAME_WE)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${source})
+  get_filename_component(area ${rel} DIRECTORY)
+  string(REPLACE "/" "_" area "${area}")
+  set(target ${area}_${name})
+  add_executable(${target} ${source})
+  kitabora_apply_conventions(${target})
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} Qt6::Test)
+  add_test(NAME ${area}/${name} COMMAND ${target})
+  set_tests_properties(${area}/${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+    TIMEOUT 300)
+endfunction()

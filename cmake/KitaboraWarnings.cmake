@@ -1,0 +1,9 @@
+# One warning set for every target of the project.
+set(KITABORA_WARNINGS -Wall -Wextra -Wshadow -Wsuggest-override -Wformat=2)
+
+function(kitabora_apply_conventions target)
+  target_compile_options(${target} PRIVATE ${KITABORA_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    QT_USE_QSTRINGBUILDER QT_NO_CAST_FROM_ASCII QT_NO_KEYWORDS)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kitabora {
+
+// Placeholder: filled in by the academics work.
+struct GradingStore {
+};
+
+} // namespace kitabora

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kitabora {
+
+// Placeholder: filled in by the access work.
+struct UserStore {
+};
+
+} // namespace kitabora

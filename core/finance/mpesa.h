@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kitabora {
+
+// Placeholder: filled in by the records work.
+struct MpesaStore {
+};
+
+} // namespace kitabora
