@@ -1,4 +1,37 @@
-int main()
+#include "server/http/schoolservice.h"
+#include "server/http/serviceoptions.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
 {
-    return 0;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Kitabora"_s);
+    QCoreApplication::setApplicationName(u"kitabora-service"_s);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const kitabora::ParsedOptions parsed =
+        kitabora::parseServiceOptions(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    if (parsed.helpRequested) {
+        out << parsed.helpText;
+        return 0;
+    }
+    if (!parsed.options) {
+        err << parsed.error << u'\n';
+        return 2;
+    }
+
+    kitabora::SchoolService service(*parsed.options);
+    if (!service.start()) {
+        err << u"kitabora-service: "_s << service.errorString() << u'\n';
+        return 1;
+    }
+    out << u"kitabora-service listening on "_s << service.baseUrl().toString() << u" ("_s
+        << service.database()->location().describe() << u")\n"_s;
+    out.flush();
+    return app.exec();
 }

@@ -1,4 +1,82 @@
-int main()
+#include "client/api/actinguser.h"
+#include "client/api/apiclient.h"
+#include "client/widgets/appconfiguration.h"
+#include "client/widgets/shellwindow.h"
+#include "client/widgets/theme.h"
+#include "core/store/stores.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kConfigurationFailed = 101;
+constexpr uint kStartupStack = 8u * 1024u * 1024u;
+
+// Until someone signs in, every request fails as "Not signed in" without
+// being sent.
+class NobodySignedIn : public kitabora::ActingUserSource {
+public:
+    std::optional<QString> actingUserId() const override { return std::nullopt; }
+};
+
+// The configuration is built on a thread of its own with a generous stack,
+// and the main thread waits for it.
+kitabora::ConfigurationOutcome configurationOnStartupThread()
 {
+    kitabora::ConfigurationOutcome outcome;
+    bool ran = false;
+    std::unique_ptr<QThread> worker(QThread::create([&outcome, &ran] {
+        outcome = kitabora::buildConfiguration();
+        ran = true;
+    }));
+    worker->setObjectName(u"startup"_s);
+    worker->setStackSize(kStartupStack);
+    worker->start();
+    worker->wait();
+    // A thread that could not be created never ran; wait() returns at once.
+    if (!ran)
+        qFatal("unable to create thread with 8MiB stack");
+    return outcome;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QThread::currentThread()->setObjectName(u"main"_s);
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(u"kitabora"_s);
+
+    const kitabora::ConfigurationOutcome outcome = configurationOnStartupThread();
+    if (!outcome.configuration) {
+        std::fprintf(stderr, "error: the generated configuration failed during creation: %s\n",
+                     qUtf8Printable(outcome.error));
+        return kConfigurationFailed;
+    }
+    const kitabora::AppConfiguration& configuration = *outcome.configuration;
+    QApplication::setApplicationName(configuration.productName);
+    QApplication::setApplicationVersion(configuration.version);
+    QApplication::setDesktopFileName(configuration.identifier);
+    QApplication::setWindowIcon(kitabora::applicationIcon(configuration));
+    kitabora::applyTheme(app, false); // dark mode starts off on every start
+
+    // Everything the program knows lives here, on the main thread, until exit.
+    kitabora::Stores stores;
+    NobodySignedIn nobody;
+    kitabora::ApiClient api(QString::fromUtf8(KITABORA_SERVICE_URL), nobody);
+
+    kitabora::ShellWindow window(configuration);
+    // What the window shows; the application frame takes this place.
+    window.setContent(kitabora::productSplash(configuration));
+    window.show();
+
+    if (app.exec() != 0)
+        qFatal("error while running Kitabora");
     return 0;
 }

@@ -1,9 +1,112 @@
 #pragma once
 
+#include "core/academics/subjects.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the academics work.
-struct AssessmentStore {
+struct Stores;
+
+struct Assessment {
+    QString id;
+    QString schoolId;
+    QString termId;
+    QString name;
+    QString type;      // "CAT", "midterm", "endterm", "project", "quiz", "homework", "assignment",
+                       // "practical", "mock"
+    double weight = 0; // 0 on a practice-only assessment
+    double maxScore = 0; // of a single-paper entry
+    bool isLocked = false;
+    std::optional<QString> date;
+    std::optional<QString> subjectId; // teacher-created: the only subject
+    std::optional<QString> streamId;  // teacher-created: the only stream
+    std::optional<QString> createdBy; // present exactly on teacher-created assessments
+    std::optional<bool> practiceOnly;
+    std::optional<QString> topic; // never blank when present
 };
+
+struct AssessmentDraft {
+    QString schoolId;
+    QString termId;
+    QString name;
+    QString type;
+    double maxScore = 0;
+    double weight = 0;
+    QString subjectId;
+    QString streamId;
+    QString createdBy;
+    std::optional<QString> date;
+    bool practiceOnly = false;
+    QString topic;
+};
+
+// Only the given fields change. An empty date or a blank topic removes it.
+struct AssessmentChanges {
+    std::optional<QString> termId;
+    std::optional<QString> name;
+    std::optional<QString> type;
+    std::optional<double> maxScore;
+    std::optional<double> weight;
+    std::optional<QString> subjectId;
+    std::optional<QString> streamId;
+    std::optional<QString> date;
+    std::optional<bool> practiceOnly;
+    std::optional<QString> topic;
+};
+
+QList<Assessment> demonstrationAssessments();
+
+struct AssessmentStore {
+    QList<Assessment> formal = demonstrationAssessments();
+    // Generated practice assessments followed by those created in this
+    // session; generated once on the first read and never rebuilt, not even
+    // by a bootstrap load.
+    mutable QList<Assessment> teacher;
+    mutable bool practiceGenerated = false;
+    int customCounter = 0;
+};
+
+// Formal assessments first, then the teacher list; of the term when given.
+QList<Assessment> assessments(const Stores& stores, const QString& schoolId,
+                              const std::optional<QString>& termId = std::nullopt);
+QList<Assessment> formalAssessments(const Stores& stores, const QString& schoolId,
+                                    const std::optional<QString>& termId = std::nullopt);
+QList<Assessment> assessmentsForAllocation(const Stores& stores, const QString& schoolId,
+                                           const QString& termId, const QString& subjectId,
+                                           const QString& streamId);
+QList<Assessment> assessmentsCreatedBy(const Stores& stores, const QString& schoolId,
+                                       const QString& staffId, const QString& termId);
+std::optional<Assessment> assessmentById(const Stores& stores, const QString& id);
+// Distinct topics of the school's assessments of the subject, in English (Kenya) collation order.
+QStringList assessmentTopics(const Stores& stores, const QString& schoolId,
+                             const QString& subjectId);
+
+// "endterm" or "mock" and not practice-only: marked per paper where the subject has papers.
+bool isPapered(const Assessment& assessment);
+
+// Looks up a student's mark by paper code; "" asks for the mark without paper code.
+using MarkLookup = std::function<std::optional<double>(const QString& paperCode)>;
+// The weighted mean of the paper percentages found, else the single mark over
+// maxScore; none when no usable mark exists. Not rounded, may exceed 100.
+std::optional<double> assessmentPercent(const QList<SubjectPaper>& papers, double maxScore,
+                                        const MarkLookup& lookup);
+
+// Sets the lock of a formal assessment; false (and nothing changes) when no
+// formal assessment has that id. The caller mirrors the change to the service.
+bool setAssessmentLock(Stores& stores, const QString& id, bool locked);
+Assessment createAssessment(Stores& stores, const AssessmentDraft& draft);
+// Ignored (false) unless the assessment exists and is teacher-created.
+bool updateAssessment(Stores& stores, const QString& id, const AssessmentChanges& changes);
+// Teacher-created assessments only; false for formal or unknown ids.
+bool removeAssessment(Stores& stores, const QString& id);
+
+Assessment assessmentFromJson(const QJsonObject& o);
+QJsonObject toJson(const Assessment& r);
 
 } // namespace kitabora

@@ -16,15 +16,13 @@ namespace {
 
 // A cut-off that is not a number ranks below every real one, so sorting
 // stays a strict weak order and such a band can never hide a real band.
-double rankOf(const GradeBand& band)
-{
+double rankOf(const GradeBand& band) {
     return std::isnan(band.minScore) ? -std::numeric_limits<double>::infinity() : band.minScore;
 }
 
 } // namespace
 
-GradingScale gradingScale844()
-{
+GradingScale gradingScale844() {
     return {u"8-4-4"_s,
             {{u"A"_s, 80, 12, u"Excellent"_s},
              {u"A-"_s, 75, 11, u"Very good"_s},
@@ -40,8 +38,7 @@ GradingScale gradingScale844()
              {u"E"_s, 0, 1, u"Fail"_s}}};
 }
 
-GradingScale gradingScaleCbc()
-{
+GradingScale gradingScaleCbc() {
     return {u"CBC"_s,
             {{u"EE"_s, 80, std::nullopt, u"Exceeding Expectations"_s},
              {u"ME"_s, 60, std::nullopt, u"Meeting Expectations"_s},
@@ -49,36 +46,31 @@ GradingScale gradingScaleCbc()
              {u"BE"_s, 0, std::nullopt, u"Below Expectations"_s}}};
 }
 
-GradingScale fallbackGradingScale()
-{
+GradingScale fallbackGradingScale() {
     return {u"CBC"_s,
             {{u"ME"_s, 50, std::nullopt, u"Meeting Expectations"_s},
              {u"BE"_s, 0, std::nullopt, u"Below Expectations"_s}}};
 }
 
-QHash<QString, GradingScale> demonstrationGradingScales()
-{
+QHash<QString, GradingScale> demonstrationGradingScales() {
     return {{u"sch-nhh"_s, gradingScale844()}, {u"sch-mpa"_s, gradingScaleCbc()}};
 }
 
-QList<GradeBand> sortedBands(const QList<GradeBand>& bands)
-{
+QList<GradeBand> sortedBands(const QList<GradeBand>& bands) {
     QList<GradeBand> out = bands;
     std::stable_sort(out.begin(), out.end(),
                      [](const GradeBand& a, const GradeBand& b) { return rankOf(a) > rankOf(b); });
     return out;
 }
 
-GradingScale gradingScale(const Stores& stores, const QString& schoolId)
-{
+GradingScale gradingScale(const Stores& stores, const QString& schoolId) {
     const auto it = stores.grading.scales.constFind(schoolId);
     if (it == stores.grading.scales.cend() || it->bands.isEmpty())
         return fallbackGradingScale();
     return {it->system, sortedBands(it->bands)};
 }
 
-GradeResult gradeWithScale(const GradingScale& scale, double score)
-{
+GradeResult gradeWithScale(const GradingScale& scale, double score) {
     if (scale.bands.isEmpty())
         return gradeWithScale(fallbackGradingScale(), score);
 
@@ -101,35 +93,30 @@ GradeResult gradeWithScale(const GradingScale& scale, double score)
     return r;
 }
 
-GradeResult gradeFor(const Stores& stores, const QString& schoolId, double score)
-{
+GradeResult gradeFor(const Stores& stores, const QString& schoolId, double score) {
     const auto it = stores.grading.scales.constFind(schoolId);
     if (it == stores.grading.scales.cend())
         return gradeWithScale(fallbackGradingScale(), score);
     return gradeWithScale(*it, score);
 }
 
-QStringList gradeNames(const Stores& stores, const QString& schoolId)
-{
+QStringList gradeNames(const Stores& stores, const QString& schoolId) {
     QStringList names;
     for (const GradeBand& b : gradingScale(stores, schoolId).bands)
         names << b.grade;
     return names;
 }
 
-void setGradingScale(Stores& stores, const QString& schoolId, const GradingScale& scale)
-{
+void setGradingScale(Stores& stores, const QString& schoolId, const GradingScale& scale) {
     stores.grading.scales.insert(schoolId, {scale.system, sortedBands(scale.bands)});
 }
 
-void loadGradingScales(Stores& stores, const QHash<QString, GradingScale>& scales)
-{
+void loadGradingScales(Stores& stores, const QHash<QString, GradingScale>& scales) {
     for (auto it = scales.cbegin(); it != scales.cend(); ++it)
         stores.grading.scales.insert(it.key(), it.value());
 }
 
-QStringList bandRanges(const GradingScale& scale)
-{
+QStringList bandRanges(const GradingScale& scale) {
     const QList<GradeBand> bands = sortedBands(scale.bands);
     QStringList out;
     for (qsizetype i = 0; i < bands.size(); ++i) {
@@ -139,8 +126,7 @@ QStringList bandRanges(const GradingScale& scale)
     return out;
 }
 
-QString validateGradingBands(const QList<GradeBand>& bands)
-{
+QString validateGradingBands(const QList<GradeBand>& bands) {
     if (bands.isEmpty())
         return u"At least one band is required."_s;
     for (const GradeBand& b : bands)
@@ -153,21 +139,19 @@ QString validateGradingBands(const QList<GradeBand>& bands)
         for (qsizetype j = i + 1; j < bands.size(); ++j)
             if (bands.at(i).minScore == bands.at(j).minScore)
                 return u"Two bands share the same cutoff."_s;
-    const bool startsAtZero =
-        std::any_of(bands.cbegin(), bands.cend(), [](const GradeBand& b) { return b.minScore == 0; });
+    const bool startsAtZero = std::any_of(bands.cbegin(), bands.cend(),
+                                          [](const GradeBand& b) { return b.minScore == 0; });
     if (!startsAtZero)
         return u"One band must start at 0 so every score maps to a grade."_s;
     return {};
 }
 
-GradeBand gradeBandFromJson(const QJsonObject& o)
-{
+GradeBand gradeBandFromJson(const QJsonObject& o) {
     return {textOrEmpty(o[u"grade"]), numberOr0(o[u"minScore"]), optionalInt(o[u"points"]),
             textOrEmpty(o[u"remark"])};
 }
 
-GradingScale gradingScaleFromJson(const QJsonObject& o)
-{
+GradingScale gradingScaleFromJson(const QJsonObject& o) {
     GradingScale scale{textOrEmpty(o[u"system"]), {}};
     const QJsonArray bands = o[u"bands"].toArray();
     scale.bands.reserve(bands.size());
@@ -176,15 +160,13 @@ GradingScale gradingScaleFromJson(const QJsonObject& o)
     return scale;
 }
 
-QJsonObject toJson(const GradeBand& r)
-{
+QJsonObject toJson(const GradeBand& r) {
     QJsonObject o{{u"grade"_s, r.grade}, {u"minScore"_s, r.minScore}, {u"remark"_s, r.remark}};
     putOptional(o, u"points"_s, r.points);
     return o;
 }
 
-QJsonObject toJson(const GradingScale& r)
-{
+QJsonObject toJson(const GradingScale& r) {
     QJsonArray bands;
     for (const GradeBand& b : r.bands)
         bands.append(toJson(b));

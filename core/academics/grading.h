@@ -13,13 +13,14 @@ struct Stores;
 
 struct GradeBand {
     QString grade;
-    double minScore = 0; // inclusive lower cut-off in percent; NaN while an editor cell is not a number
+    double minScore =
+        0; // inclusive lower cut-off in percent; NaN while an editor cell is not a number
     std::optional<int> points;
     QString remark;
 };
 
 struct GradingScale {
-    QString system; // "8-4-4" or "CBC"; points are reported only for "8-4-4"
+    QString system;         // "8-4-4" or "CBC"; points are reported only for "8-4-4"
     QList<GradeBand> bands; // any stored order; readers sort highest cut-off first
 };
 

@@ -1,9 +1,77 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the academics work.
-struct SubjectStore {
+struct Stores;
+struct Assessment;
+
+struct SubjectPaper {
+    QString code; // "P1", "P2", "P3": the key marks carry
+    QString name;
+    double weight = 0;
+    double maxScore = 0;
+    std::optional<QString> description; // "practical" in it marks a practical paper
 };
+
+struct Subject {
+    QString id;
+    QString schoolId;
+    QString name; // screens and the timetable match subjects by name
+    QString code;
+    QString department;
+    QString level;                             // "Form 1–4", "Grade 4–8"
+    QString teacher;                           // subject head, shown only
+    std::optional<QList<SubjectPaper>> papers; // absent or empty: a single paper
+};
+
+struct TeachingAllocation {
+    QString id;
+    QString schoolId;
+    QString staffId;
+    QString subjectId;
+    QString classId;
+    QString streamId;
+};
+
+QList<Subject> demonstrationSubjects();
+
+struct SubjectStore {
+    QList<Subject> subjects = demonstrationSubjects();
+    // School id -> allocations. A school without a group gets its allocations
+    // derived from staff and streams on first use, kept until the next load.
+    mutable QHash<QString, QList<TeachingAllocation>> allocations;
+};
+
+QList<Subject> subjects(const Stores& stores, const QString& schoolId);
+std::optional<Subject> subjectById(const Stores& stores, const QString& subjectId);
+// The class number (trailing number of the name, else 0) lies in the first
+// "a–b" / "a-b" range of the level; a level without a range offers every class.
+bool subjectOffersClass(const Subject& subject, const QString& className);
+
+QList<TeachingAllocation> teachingAllocations(const Stores& stores, const QString& schoolId);
+QList<TeachingAllocation> allocationsOfStaff(const Stores& stores, const QString& schoolId,
+                                             const QString& staffId);
+std::optional<TeachingAllocation> allocationFor(const Stores& stores, const QString& schoolId,
+                                                const QString& subjectId, const QString& streamId);
+// Empties every school's group, then files each row under its school.
+void loadTeachingAllocations(Stores& stores, const QList<TeachingAllocation>& rows);
+
+// The subject's papers when the assessment is papered and the subject has
+// papers; otherwise empty (one mark against the assessment's maxScore).
+QList<SubjectPaper> papersFor(const Stores& stores, const QString& schoolId,
+                              const QString& subjectId, const Assessment& assessment);
+
+SubjectPaper subjectPaperFromJson(const QJsonObject& o);
+Subject subjectFromJson(const QJsonObject& o);
+TeachingAllocation teachingAllocationFromJson(const QJsonObject& o);
+QJsonObject toJson(const SubjectPaper& r);
+QJsonObject toJson(const Subject& r);
+QJsonObject toJson(const TeachingAllocation& r);
 
 } // namespace kitabora

@@ -1,9 +1,72 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct SmsStore {
+struct SmsTemplate {
+    QString key;
+    QString name;
+    QString body; // variables written {{name}}
+    QStringList variables; // hints only; rendering ignores them
+
+    friend bool operator==(const SmsTemplate&, const SmsTemplate&) = default;
 };
+
+struct SmsRecipient {
+    QString id;
+    QString phone;
+    QString guardianName;
+    QString studentId;
+    QString studentName;
+    QString renderedBody;
+    int segments = 0;
+    double cost = 0; // KES to the cent; 0 for a rejected number
+    QString status; // "queued", "sent", "delivered" or "failed"
+    std::optional<QString> failureReason;
+    QString messageId;
+
+    friend bool operator==(const SmsRecipient&, const SmsRecipient&) = default;
+};
+
+struct SmsCampaign {
+    QString id;
+    QString schoolId;
+    QString templateKey;
+    QString templateName;
+    QString groupLabel;
+    QList<SmsRecipient> recipients;
+    double totalCost = 0;
+    QString sentBy;
+    QString sentAt;
+
+    friend bool operator==(const SmsCampaign&, const SmsCampaign&) = default;
+};
+
+QList<SmsTemplate> builtInSmsTemplates();
+
+struct SmsStore {
+    QList<SmsTemplate> templates = builtInSmsTemplates();
+    // Built with the send machinery on first use unless a load filled them.
+    mutable QList<SmsCampaign> campaigns;
+    mutable bool campaignsBuilt = false;
+    // School id -> credit bought, from the ledger plus top-ups made in memory.
+    QHash<QString, double> topUps;
+    // Per-process counters; each campaign and each accepted message first adds 1.
+    mutable int campaignCounter = 0;
+    mutable int gatewayMessageCounter = 0;
+};
+
+SmsTemplate smsTemplateFromJson(const QJsonObject& o);
+SmsRecipient smsRecipientFromJson(const QJsonObject& o);
+SmsCampaign smsCampaignFromJson(const QJsonObject& o);
+QJsonObject toJson(const SmsTemplate& r);
+QJsonObject toJson(const SmsRecipient& r);
+QJsonObject toJson(const SmsCampaign& r);
 
 } // namespace kitabora

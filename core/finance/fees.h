@@ -1,9 +1,59 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct FeeStore {
+struct FeeItem {
+    QString name;
+    double amount = 0;
+    std::optional<QString> appliesTo; // absent: every student; "boarder": boarders only
+
+    friend bool operator==(const FeeItem&, const FeeItem&) = default;
 };
+
+// One class's fees for one term.
+struct FeeStructure {
+    QString id;
+    QString schoolId;
+    QString className; // empty when the class is unknown
+    int term = 0;
+    int year = 0;
+    QList<FeeItem> items; // in the order the service sent them
+
+    friend bool operator==(const FeeStructure&, const FeeStructure&) = default;
+};
+
+struct Invoice {
+    QString id;
+    QString schoolId;
+    QString invoiceNo; // unique within a school; the payment key
+    QString studentId;
+    QString studentName;
+    QString className;
+    int term = 0;
+    int year = 0;
+    double amount = 0;
+    double paid = 0;
+    QString status; // "paid", "partial", "pending" or "overdue"
+    QString dueDate;
+
+    friend bool operator==(const Invoice&, const Invoice&) = default;
+};
+
+struct FeeStore {
+    QList<FeeStructure> structures;
+    QList<Invoice> invoices;
+};
+
+FeeItem feeItemFromJson(const QJsonObject& o);
+FeeStructure feeStructureFromJson(const QJsonObject& o);
+Invoice invoiceFromJson(const QJsonObject& o);
+QJsonObject toJson(const FeeItem& r);
+QJsonObject toJson(const FeeStructure& r);
+QJsonObject toJson(const Invoice& r);
 
 } // namespace kitabora

@@ -1,9 +1,55 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct PaymentStore {
+struct Payment {
+    QString id;
+    QString schoolId;
+    QString receiptNo;
+    QString invoiceNo;
+    QString studentName;
+    double amount = 0;
+    QString method; // "M-Pesa", "Bank Transfer", "Cash" or "Cheque"
+    QString reference; // "—" when none was given
+    QString date;
+    QString receivedBy;
+
+    friend bool operator==(const Payment&, const Payment&) = default;
 };
+
+struct PaymentPromise {
+    QString id;
+    QString schoolId;
+    QString studentId;
+    QString studentName;
+    double amount = 0;
+    QString promisedDate;
+    QString madeOn;
+    QString recordedBy;
+    QString status; // stored status: "open" or "kept"
+    std::optional<QString> note;
+    std::optional<QString> keptOn;
+
+    friend bool operator==(const PaymentPromise&, const PaymentPromise&) = default;
+};
+
+// Records made in the client go first.
+struct PaymentStore {
+    QList<Payment> payments;
+    QList<PaymentPromise> promises;
+    // Per-process counters shared by every school; each new record first adds 1.
+    int receiptCounter = 9000;
+    int promiseCounter = 100;
+};
+
+Payment paymentFromJson(const QJsonObject& o);
+PaymentPromise paymentPromiseFromJson(const QJsonObject& o);
+QJsonObject toJson(const Payment& r);
+QJsonObject toJson(const PaymentPromise& r);
 
 } // namespace kitabora

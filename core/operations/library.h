@@ -1,9 +1,49 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct LibraryStore {
+struct Book {
+    QString id;
+    QString schoolId;
+    QString isbn;
+    QString title;
+    QString author;
+    QString category;
+    QString shelf;
+    int copies = 0;
+    int available = 0; // copies on the shelf now
+
+    friend bool operator==(const Book&, const Book&) = default;
 };
+
+struct Loan {
+    QString id;
+    QString schoolId;
+    QString bookTitle;
+    QString borrower;
+    QString borrowerType; // "student" or "staff"
+    QString issuedDate;
+    QString dueDate;
+    std::optional<QString> returnedDate;
+    QString status; // "out", "returned" or "overdue"
+    double fine = 0; // shillings; 0 when none
+
+    friend bool operator==(const Loan&, const Loan&) = default;
+};
+
+struct LibraryStore {
+    QList<Book> books;
+    QList<Loan> loans;
+};
+
+Book bookFromJson(const QJsonObject& o);
+Loan loanFromJson(const QJsonObject& o);
+QJsonObject toJson(const Book& r);
+QJsonObject toJson(const Loan& r);
 
 } // namespace kitabora

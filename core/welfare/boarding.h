@@ -1,9 +1,70 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct BoardingStore {
+struct Dormitory {
+    QString id;
+    QString schoolId;
+    QString name;
+    QString gender; // "M" or "F"
+    int capacity = 0;
+    QString staffId; // matron or dorm master
+    QString block;
+
+    friend bool operator==(const Dormitory&, const Dormitory&) = default;
 };
+
+struct BedAllocation {
+    QString schoolId;
+    QString dormitoryId;
+    QString studentId;
+    QString studentName;
+    QString className;
+    int bedNumber = 0;
+
+    friend bool operator==(const BedAllocation&, const BedAllocation&) = default;
+};
+
+struct SignOutRecord {
+    QString id;
+    QString schoolId;
+    QString studentId;
+    QString studentName;
+    QString dormitoryId;
+    QString dormitoryName;
+    QString outAt; // YYYY-MM-DD HH:MM
+    std::optional<QString> expectedBackAt;
+    std::optional<QString> returnedAt; // absent while out
+    QString reason;
+    QString authorisedBy; // staff id
+    QString authorisedByName;
+
+    friend bool operator==(const SignOutRecord&, const SignOutRecord&) = default;
+};
+
+struct BoardingStore {
+    QList<Dormitory> dormitories;
+    // Dormitory id -> staff id, changed in memory; overrides the stored staffId.
+    QHash<QString, QString> staffReassignments;
+    // Until a load brings allocations, they are computed from the register.
+    QList<BedAllocation> allocations;
+    bool allocationsLoaded = false;
+    // Student id -> dormitory id requested in memory.
+    QHash<QString, QString> movePreferences;
+    QList<SignOutRecord> signOuts;
+};
+
+Dormitory dormitoryFromJson(const QJsonObject& o);
+BedAllocation bedAllocationFromJson(const QJsonObject& o);
+SignOutRecord signOutRecordFromJson(const QJsonObject& o);
+QJsonObject toJson(const Dormitory& r);
+QJsonObject toJson(const BedAllocation& r);
+QJsonObject toJson(const SignOutRecord& r);
 
 } // namespace kitabora

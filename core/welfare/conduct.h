@@ -1,9 +1,54 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace kitabora {
 
-// Placeholder: filled in by the records work.
-struct ConductStore {
+struct Student;
+struct StaffMember;
+
+struct ConductRecord {
+    QString id;
+    QString schoolId;
+    QString studentId;
+    QString studentName;
+    QString className;
+    QString stream;
+    QString kind; // "incident" or "merit"
+    QString date;
+    QString category;
+    QString description;
+    QString reportedBy;     // staff id
+    QString reportedByName; // the staff id when no staff member of the school has it
+    QString action;
+    QString status; // "open" or "resolved"
+    std::optional<QString> resolvedBy;
+    std::optional<QString> resolvedByName;
+    std::optional<QString> resolvedAt;
+    bool notifyParent = false;               // also makes the record visible to the parent
+    std::optional<QString> parentNotifiedAt; // absent while the notification is pending
+
+    friend bool operator==(const ConductRecord&, const ConductRecord&) = default;
 };
+
+// One list for all schools, newest first. Built on first read from the
+// demonstration records unless a load filled it.
+struct ConductStore {
+    mutable QList<ConductRecord> records;
+    mutable bool built = false;
+};
+
+// Fills the names of bare records from the school's register and staff list,
+// drops records whose student is not in the register, and orders the list
+// newest first (records of one day keep their order).
+QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
+                                            const QList<Student>& studentRegister,
+                                            const QList<StaffMember>& staff);
+
+ConductRecord conductRecordFromJson(const QJsonObject& o);
+QJsonObject toJson(const ConductRecord& r);
 
 } // namespace kitabora

@@ -1,0 +1,175 @@
+#include "client/api/apiclient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+namespace {
+
+QString trimmedBase(QString base)
+{
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base;
+}
+
+ApiResult failed(int status, const QString& code, const QString& message)
+{
+    ApiResult r;
+    r.error = ApiError{status, code, message};
+    return r;
+}
+
+// The envelope {"error":{"code":…,"message":…}}; members that are missing,
+// null or not text leave the defaults.
+ApiResult httpFailure(int status, const QByteArray& body)
+{
+    QString code = u"error"_s;
+    QString message = u"Request failed ("_s + QString::number(status) + u')';
+    const QJsonValue envelope = QJsonDocument::fromJson(body).object().value(u"error"_s);
+    if (envelope.isObject()) {
+        const QJsonObject e = envelope.toObject();
+        if (e.value(u"code"_s).isString())
+            code = e.value(u"code"_s).toString();
+        if (e.value(u"message"_s).isString())
+            message = e.value(u"message"_s).toString();
+    }
+    return failed(status, code, message);
+}
+
+} // namespace
+
+ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body)
+{
+    // No HTTP status means no answer ever arrived: refused, name lookup, TLS…
+    if (!httpStatus.isValid())
+        return failed(0, u"unreachable"_s, u"Could not reach the server"_s);
+    const int status = httpStatus.toInt();
+    if (status < 200 || status > 299)
+        return httpFailure(status, body);
+    ApiResult r;
+    if (status == 204)
+        return r;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        r.value = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+        return r;
+    }
+    // A bare scalar (true, 42, "text") is valid JSON too; the document type
+    // only holds containers, so read it as the sole element of an array.
+    QJsonParseError wrappedError;
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + body + "]", &wrappedError);
+    if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
+        r.value = wrapped.array().first();
+        return r;
+    }
+    r.failure = parseError.errorString();
+    return r;
+}
+
+ApiClient::ApiClient(const QString& baseUrl, const ActingUserSource& users, QObject* parent)
+    : QObject(parent)
+    , m_baseUrl(trimmedBase(baseUrl))
+    , m_users(users)
+    , m_network(new QNetworkAccessManager(this))
+{
+    // The acting user (and any access key) must never follow a redirect to
+    // another origin.
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QString ApiClient::baseUrl() const
+{
+    return m_baseUrl;
+}
+
+void ApiClient::setAccessKey(const QByteArray& key)
+{
+    m_accessKey = key;
+}
+
+void ApiClient::apiRequest(QObject* context, const QString& method, const QString& path,
+                           const ApiRequestOptions& options, ApiCallback done)
+{
+    QObject* guard = context ? context : this;
+    const std::optional<QString> user = m_users.actingUserId();
+    if (!user) {
+        // Reported later, like every other outcome, so callers see one order.
+        QMetaObject::invokeMethod(guard, [done = std::move(done)] {
+            if (done)
+                done(failed(401, u"unauthenticated"_s, u"Not signed in"_s));
+        }, Qt::QueuedConnection);
+        return;
+    }
+
+    QNetworkRequest request(QUrl(m_baseUrl + path));
+    for (const auto& [name, value] : options.headers)
+        request.setRawHeader(name, value);
+    if (!m_accessKey.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + m_accessKey);
+    request.setRawHeader("X-Kitabora-User", user->toUtf8());
+    if (options.body)
+        request.setRawHeader("content-type", "application/json");
+
+    QNetworkReply* reply = options.body
+        ? m_network->sendCustomRequest(request, method.toLatin1(), *options.body)
+        : m_network->sendCustomRequest(request, method.toLatin1());
+    QPointer<QObject> watched(guard);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, watched, done = std::move(done)] {
+        reply->deleteLater();
+        if (watched)
+            finish(reply, done);
+    });
+}
+
+void ApiClient::finish(QNetworkReply* reply, const ApiCallback& done) const
+{
+    if (!done)
+        return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.toInt();
+    // A 204 body is never read; error bodies and answers are.
+    const QByteArray body = status.isValid() && code != 204 ? reply->readAll() : QByteArray();
+    done(resultFromReply(status, body));
+}
+
+void ApiClient::apiGet(QObject* context, const QString& path, const std::optional<QueryParams>& params,
+                       ApiCallback done)
+{
+    apiRequest(context, u"GET"_s, withQuery(path, params), {}, std::move(done));
+}
+
+void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue& body, ApiCallback done)
+{
+    ApiRequestOptions options;
+    if (body.isArray())
+        options.body = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
+    else if (body.isObject())
+        options.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    else {
+        // Scalars are serialised by wrapping and unwrapping an array.
+        QByteArray wrapped = QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact);
+        options.body = wrapped.mid(1, wrapped.size() - 2);
+    }
+    apiRequest(context, u"POST"_s, path, options, std::move(done));
+}
+
+void ApiClient::postWrite(const QString& kind, const QJsonValue& payload)
+{
+    apiPost(this, u"/api/writes/"_s + kind, payload, ApiCallback());
+}
+
+} // namespace kitabora

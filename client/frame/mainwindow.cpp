@@ -1,0 +1,75 @@
+#include "client/frame/mainwindow.h"
+
+#include "client/api/apiclient.h"
+#include "client/frame/appcontext.h"
+#include "client/frame/framestyle.h"
+#include "client/frame/gate.h"
+#include "client/frame/router.h"
+#include "client/frame/screenregistry.h"
+#include "client/frame/toasts.h"
+#include "client/session/schoolcontext.h"
+#include "client/session/usercontext.h"
+#include "client/widgets/theme.h"
+#include "core/store/stores.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings, QWidget* parent)
+    : QWidget(parent)
+    , m_stores(std::make_unique<Stores>())
+    , m_settings(settings ? std::move(settings)
+                          : std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                        u"kitabora"_s, u"Kitabora"_s))
+{
+    setObjectName(u"mainWindow"_s);
+    setWindowTitle(u"Kitabora — School Management"_s);
+    setMinimumSize(1024, 640);
+    resize(1440, 900);
+
+    m_user = std::make_unique<UserContext>(*m_stores, *m_settings);
+    m_api = std::make_unique<ApiClient>(serviceBaseUrl, *m_user);
+    m_school = std::make_unique<SchoolContext>(*m_stores, *m_user);
+    m_router = std::make_unique<Router>();
+    m_toasts = std::make_unique<Toasts>(this);
+    m_screens = std::make_unique<ScreenRegistry>();
+    registerScreens(*m_screens);
+    m_context = std::make_unique<AppContext>(
+        AppContext{*m_stores, *m_api, *m_user, *m_school, *m_router, *m_toasts});
+
+    // Every start is light; the frame's switch is the only way to dark.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyTheme(*app, false);
+    setStyleSheet(frameStyleSheet(m_dark));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_gate = new Gate(*m_context, *m_screens, this);
+    layout->addWidget(m_gate);
+    connect(m_gate, &Gate::paletteRequested, this, &MainWindow::applyPalette);
+
+    m_user->start(*m_api);
+}
+
+MainWindow::~MainWindow()
+{
+    // Widgets that hold references into the contexts go first.
+    delete m_gate;
+    m_gate = nullptr;
+}
+
+void MainWindow::applyPalette(bool dark)
+{
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        applyTheme(*app, dark);
+    setStyleSheet(frameStyleSheet(dark));
+}
+
+} // namespace kitabora

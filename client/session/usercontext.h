@@ -1,0 +1,72 @@
+#pragma once
+
+#include "client/api/actinguser.h"
+#include "client/api/apierror.h"
+#include "client/session/actinguserstore.h"
+#include "client/session/session.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class QSettings;
+
+namespace kitabora {
+
+struct Stores;
+class ApiClient;
+
+// Who is signed in, whether their school's data has arrived, and the
+// sign-in and sign-out operations. Also the acting user every request
+// names. Built before the ApiClient (which reads the acting user from it);
+// start() then hands it the client and restores a remembered sign-in.
+class UserContext : public QObject, public ActingUserSource {
+    Q_OBJECT
+public:
+    using LoginDone = std::function<void(const std::optional<AppUser>&)>;
+
+    UserContext(Stores& stores, QSettings& settings, QObject* parent = nullptr);
+
+    std::optional<QString> actingUserId() const override;
+
+    std::optional<AppUser> user() const;
+    const std::optional<Session>& session() const { return m_session; }
+    bool restoring() const { return m_restoring; }
+    bool dataReady() const { return m_dataReady; }
+    const std::optional<ApiError>& error() const { return m_error; }
+
+    // Restores the remembered sign-in, if any, through `api`.
+    void start(ApiClient& api);
+
+    // Signs in as `userId`; `done` gets the signed-in user, or none on failure
+    // (the failure is then kept in error()).
+    void login(const QString& userId, LoginDone done = {});
+    void logout();
+
+Q_SIGNALS:
+    // Any of user, session, restoring, dataReady or error changed.
+    void changed();
+    void sessionChanged();
+
+private:
+    using SignInDone = std::function<void(const std::optional<Session>&, const std::optional<ApiError>&)>;
+    void signIn(const QString& userId, SignInDone done);
+    void signOut();
+    void setSession(std::optional<Session> session);
+    void loadBootstrap(quint64 generation);
+
+    Stores& m_stores;
+    ActingUserStore m_persisted;
+    ApiClient* m_api = nullptr;
+    std::optional<QString> m_actingUserId;
+    std::optional<Session> m_session;
+    bool m_restoring = false;
+    bool m_dataReady = false;
+    std::optional<ApiError> m_error;
+    // Raised on every session change and every sign-in attempt, so answers
+    // that belong to an earlier state are recognised and dropped.
+    quint64 m_sessionGeneration = 0;
+    quint64 m_signInGeneration = 0;
+};
+
+} // namespace kitabora

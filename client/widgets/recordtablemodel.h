@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace kitabora {
+
+// One column of a record table: its header, the cell value of a row, and
+// optionally the alignment and decoration (an icon or colour) of a cell.
+struct TableColumn {
+    QString header;
+    std::function<QVariant(int row)> value;
+    std::function<Qt::Alignment(int row)> alignment = {};
+    std::function<QVariant(int row)> decoration = {};
+};
+
+// The same, for columns over a list of records of one type.
+template <typename Record>
+struct RecordColumn {
+    using Cell = std::function<QVariant(const Record&)>;
+    RecordColumn() = default;
+    RecordColumn(QString header_, Cell value_,
+                 Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter, Cell decoration_ = nullptr)
+        : header(std::move(header_)), value(std::move(value_)), alignment(alignment_),
+          decoration(std::move(decoration_))
+    {
+    }
+    QString header;
+    Cell value;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    Cell decoration;
+};
+
+// The one table model of the client: a row count and a list of column
+// definitions. Display and sort values are the columns' values (sort with a
+// QSortFilterProxyModel); Qt::UserRole gives the same raw value.
+class RecordTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordTableModel(QObject* parent = nullptr);
+
+    void reset(int rowCount, QList<TableColumn> columns);
+
+    // Holds its own copy of the records for the columns to read.
+    template <typename Record>
+    void setRecords(QList<Record> records, const QList<RecordColumn<Record>>& columns)
+    {
+        auto held = std::make_shared<const QList<Record>>(std::move(records));
+        QList<TableColumn> defs;
+        defs.reserve(columns.size());
+        for (const RecordColumn<Record>& c : columns) {
+            TableColumn def{c.header, [held, f = c.value](int row) { return f(held->at(row)); },
+                            [a = c.alignment](int) { return a; }, {}};
+            if (c.decoration)
+                def.decoration = [held, f = c.decoration](int row) { return f(held->at(row)); };
+            defs.append(std::move(def));
+        }
+        reset(int(held->size()), std::move(defs));
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    int m_rows = 0;
+    QList<TableColumn> m_columns;
+};
+
+} // namespace kitabora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/access/users.h"
+#include "server/http/apimessage.h"
+#include "server/http/authorisation.h"
+#include "server/storage/database.h"
+
+namespace kitabora {
+
+// GET /api/session: the user, the school, its settings and streams.
+ApiReply sessionReply(const Database& database, const AppUser& user);
+
+// GET /api/bootstrap: the user's school as {typed, raw}; a parent's view
+// carries the school's structure, settings, grading and notices and the
+// parent's own account only.
+ApiReply bootstrapReply(const Database& database, const AppUser& user);
+
+// POST /api/writes/assessments {id, isLocked}: the school-wide lock of one of
+// the school's assessments, for holders of "action:manage-assessments".
+ApiReply assessmentLockReply(Database& database, AccessRules& rules, const ApiRequest& request,
+                             const AppUser& user);
+
+// The answer to a storage failure: logged here, never shown in detail.
+ApiReply storageFailure(const QString& what, const QString& error);
+
+} // namespace kitabora

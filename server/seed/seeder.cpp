@@ -1,0 +1,68 @@
+#include "server/seed/seeder.h"
+
+#include "core/store/largeschool.h"
+#include "core/store/payload.h"
+#include "core/store/stores.h"
+#include "server/storage/bootstraprepository.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+namespace {
+
+QString seededKey()
+{
+    return u"seeded"_s;
+}
+
+} // namespace
+
+std::optional<SeedKind> seedKindFromText(QStringView text)
+{
+    if (text == u"demo")
+        return SeedKind::Demo;
+    if (text == u"large")
+        return SeedKind::Large;
+    return std::nullopt;
+}
+
+QList<SchoolPayload> seedPayloads(SeedKind kind)
+{
+    Stores stores;
+    if (kind == SeedKind::Large)
+        makeLargeSchool(stores);
+    QList<SchoolPayload> payloads;
+    for (const School& school : schools(stores))
+        payloads.append({school.id, bootstrapPayload(stores, school.id)});
+    return payloads;
+}
+
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error)
+{
+    Transaction transaction(database);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = u"Cannot start the seeding transaction"_s;
+        return false;
+    }
+    const QString lock = database.dialect().seedLockStatement();
+    if (!lock.isEmpty() && !database.exec(lock, error))
+        return false;
+    QString readError;
+    if (database.metaValue(seededKey(), &readError))
+        return transaction.commit(error);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    for (const SchoolPayload& school : seedPayloads(kind)) {
+        if (!writeBootstrap(database, school.schoolId, school.payload, error))
+            return false;
+    }
+    const QString kindText = kind == SeedKind::Large ? u"large"_s : u"demo"_s;
+    return database.setMetaValue(seededKey(), kindText, error) && transaction.commit(error);
+}
+
+} // namespace kitabora

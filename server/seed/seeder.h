@@ -1,0 +1,30 @@
+#pragma once
+
+#include "server/storage/database.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <optional>
+
+namespace kitabora {
+
+enum class SeedKind { Demo, Large };
+
+// "demo" or "large".
+std::optional<SeedKind> seedKindFromText(QStringView text);
+
+struct SchoolPayload {
+    QString schoolId;
+    QJsonObject payload; // {typed, raw}
+};
+
+// What a fresh database holds: every demonstration school's bootstrap, built
+// by core from its built-in records and synthesisers, plus the large school
+// when asked for.
+QList<SchoolPayload> seedPayloads(SeedKind kind);
+
+// Writes the seed into a database that has never been seeded, in one
+// transaction; a seeded database is left as it is.
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error);
+
+} // namespace kitabora

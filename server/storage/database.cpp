@@ -1,0 +1,182 @@
+#include "server/storage/database.h"
+
+#include <QSqlError>
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString createTableStatement(const SqlDialect& dialect, const TableSpec& table)
+{
+    QStringList defs{SqlDialect::quoted(ownerColumn()) + u" TEXT NOT NULL"_s,
+                     SqlDialect::quoted(orderColumn()) + u" INTEGER NOT NULL"_s};
+    for (const ColumnSpec& c : table.columns)
+        defs << SqlDialect::quoted(c.name) + u' ' + dialect.columnType(c.type);
+    defs << u"PRIMARY KEY (%1, %2)"_s.arg(SqlDialect::quoted(ownerColumn()),
+                                          SqlDialect::quoted(orderColumn()));
+    return u"CREATE TABLE IF NOT EXISTS "_s + SqlDialect::quoted(table.name) + u" ("_s
+        + defs.join(u", "_s) + u')';
+}
+
+// Lookups by id (identity, writes) beside the primary key's school + order.
+QStringList indexStatements(const TableSpec& table)
+{
+    QStringList statements;
+    if (table.column(u"id"_s)) {
+        statements << u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
+            SqlDialect::quoted(table.name + u"_by_id"_s), SqlDialect::quoted(table.name),
+            SqlDialect::quoted(u"id"_s));
+    }
+    return statements;
+}
+
+} // namespace
+
+Database::Database(DatabaseLocation location)
+    : m_location(std::move(location))
+    , m_dialect(SqlDialect::forLocation(m_location))
+    , m_tables(schemaTables())
+    , m_connectionName(u"kitabora-service-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool Database::open(QString* error)
+{
+    if (!QSqlDatabase::isDriverAvailable(m_dialect->driverName())) {
+        setError(error, u"The database driver %1 is not installed"_s.arg(m_dialect->driverName()));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+    m_dialect->configure(db, m_location);
+    if (!db.open()) {
+        setError(error, u"Cannot open %1: %2"_s.arg(m_location.describe(), db.lastError().text()));
+        return false;
+    }
+    for (const QString& statement : m_dialect->sessionSetup(m_location)) {
+        if (!exec(statement, error))
+            return false;
+    }
+    return true;
+}
+
+bool Database::ensureSchema(QString* error)
+{
+    Transaction transaction(*this);
+    // Services starting together on one PostgreSQL database take turns.
+    const QString lock = m_dialect->seedLockStatement();
+    if (!lock.isEmpty() && !exec(lock, error))
+        return false;
+    if (!exec(u"CREATE TABLE IF NOT EXISTS service_meta (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)"_s,
+              error))
+        return false;
+    for (const TableSpec& table : m_tables) {
+        if (!exec(createTableStatement(*m_dialect, table), error))
+            return false;
+        for (const QString& statement : indexStatements(table)) {
+            if (!exec(statement, error))
+                return false;
+        }
+    }
+    return transaction.commit(error);
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+const TableSpec* Database::table(const QString& name) const
+{
+    for (const TableSpec& t : m_tables) {
+        if (t.name == name)
+            return &t;
+    }
+    return nullptr;
+}
+
+std::optional<QString> Database::metaValue(const QString& key, QString* error) const
+{
+    QSqlQuery query(connection());
+    query.prepare(u"SELECT \"value\" FROM service_meta WHERE \"key\" = ?"_s);
+    query.addBindValue(key);
+    if (!exec(query, error) || !query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+bool Database::setMetaValue(const QString& key, const QString& value, QString* error)
+{
+    QSqlQuery remove(connection());
+    remove.prepare(u"DELETE FROM service_meta WHERE \"key\" = ?"_s);
+    remove.addBindValue(key);
+    QSqlQuery insert(connection());
+    insert.prepare(u"INSERT INTO service_meta (\"key\", \"value\") VALUES (?, ?)"_s);
+    insert.addBindValue(key);
+    insert.addBindValue(value);
+    return exec(remove, error) && exec(insert, error);
+}
+
+bool Database::exec(QSqlQuery& query, QString* error) const
+{
+    if (query.exec())
+        return true;
+    setError(error, query.lastError().text());
+    return false;
+}
+
+bool Database::exec(const QString& statement, QString* error) const
+{
+    QSqlQuery query(connection());
+    if (query.exec(statement))
+        return true;
+    setError(error, query.lastError().text());
+    return false;
+}
+
+Transaction::Transaction(Database& database)
+    : m_database(database)
+    , m_active(database.connection().transaction())
+{
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_database.connection().rollback();
+}
+
+bool Transaction::commit(QString* error)
+{
+    if (!m_active) {
+        setError(error, u"No transaction is open"_s);
+        return false;
+    }
+    m_active = false;
+    QSqlDatabase db = m_database.connection();
+    if (db.commit())
+        return true;
+    setError(error, db.lastError().text());
+    db.rollback();
+    return false;
+}
+
+} // namespace kitabora

@@ -1,0 +1,48 @@
+#include "server/storage/sqlitedialect.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+QString SqliteDialect::driverName() const
+{
+    return u"QSQLITE"_s;
+}
+
+QString SqliteDialect::columnType(ColumnType type) const
+{
+    switch (type) {
+    case ColumnType::Integer:
+    case ColumnType::Bool:
+        return u"INTEGER"_s;
+    case ColumnType::Number:
+        return u"REAL"_s;
+    case ColumnType::Text:
+    case ColumnType::Json:
+        break;
+    }
+    return u"TEXT"_s;
+}
+
+void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const
+{
+    db.setDatabaseName(location.kind == DatabaseLocation::Kind::SqliteMemory ? u":memory:"_s
+                                                                             : location.path);
+    // A second process on the same file waits for the writer instead of failing at once.
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+}
+
+QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const
+{
+    QStringList statements{u"PRAGMA foreign_keys = ON"_s};
+    if (location.kind == DatabaseLocation::Kind::SqliteFile)
+        statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = NORMAL"_s;
+    return statements;
+}
+
+QString SqliteDialect::seedLockStatement() const
+{
+    return {};
+}
+
+} // namespace kitabora

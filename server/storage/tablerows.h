@@ -1,0 +1,32 @@
+#pragma once
+
+#include "server/storage/database.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <optional>
+
+namespace kitabora {
+
+// An extra equality condition on a read (a parent's own account rows).
+struct RowFilter {
+    QString column;
+    QString value;
+};
+
+// Writes one bootstrap member (an array, or an object keyed by school id for
+// the per-school typed members) as rows owned by one school, in member order.
+// Runs inside the caller's transaction.
+bool insertMember(Database& database, const TableSpec& table, const QString& ownerSchoolId,
+                  const QJsonValue& member, QString* error);
+
+// Reads one bootstrap member back in its wire shape, store order kept.
+// Typed records leave out absent (NULL) fields; raw rows carry every column.
+std::optional<QJsonValue> readMember(const Database& database, const TableSpec& table,
+                                     const QString& ownerSchoolId,
+                                     const std::optional<RowFilter>& filter, QString* error);
+
+// The empty value of a member: [] or {}.
+QJsonValue emptyMember(const TableSpec& table);
+
+} // namespace kitabora
