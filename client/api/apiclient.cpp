@@ -119,7 +119,7 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
     for (const auto& [name, value] : options.headers)
         request.setRawHeader(name, value);
     if (!m_accessKey.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + m_accessKey);
+        request.setRawHeader("X-Kitabora-Access-Key", m_accessKey);
     request.setRawHeader("X-Kitabora-User", user->toUtf8());
     if (options.body)
         request.setRawHeader("content-type", "application/json");

@@ -44,7 +44,7 @@ public:
     QString baseUrl() const;
 
     // A service that listens beyond loopback requires an access key; it is sent
-    // as "Authorization: Bearer <key>" on every request. Empty = none.
+    // as "X-Kitabora-Access-Key" on every request. Empty = none.
     void setAccessKey(const QByteArray& key);
 
 private:

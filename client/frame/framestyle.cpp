@@ -29,7 +29,7 @@ QPushButton#signInUser {
 }
 QPushButton#signInUser:hover { background: @subtle; border-color: @borderStrong; }
 QPushButton#signInUser:disabled { background: @surface; }
-QPushButton#signInUser QLabel { background: transparent; border: none; }
+QLabel#userName, QLabel#userEmail { background: transparent; border: none; }
 QLabel#userName { font-weight: 600; color: @text; }
 QLabel#userEmail { color: @muted; font-size: 9pt; }
 
@@ -58,7 +58,8 @@ QLabel#notificationCount {
 QFrame#quickSearchPanel, QFrame#notificationsPanel {
     background: @surface; border: 1px solid @borderStrong; border-radius: @radius;
 }
-QFrame#quickSearchPanel QLabel, QFrame#notificationsPanel QLabel { background: transparent; border: none; }
+QLabel#panelHeading, QLabel#panelTitle, QLabel#panelEmpty, QLabel#announcementTitle, QLabel#announcementBody,
+QLabel#announcementMeta { background: transparent; border: none; }
 QLabel#panelHeading { color: @muted; font-size: 8pt; font-weight: 600; padding: 6px 10px 2px 10px; }
 QLabel#panelTitle { font-weight: 600; color: @text; }
 QLabel#panelEmpty { color: @muted; padding: 10px; }

@@ -68,6 +68,7 @@ MainFrame::MainFrame(AppContext& context, const ScreenRegistry& screens, QWidget
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_sidebar = new Sidebar(this);
     row->addWidget(m_sidebar);

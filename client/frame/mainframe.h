@@ -36,6 +36,9 @@ public:
     FrameHeader* header() const { return m_header; }
     bool sheetOpen() const;
 
+    // The frame fits any width: what does not fit is hidden or moved.
+    QSize minimumSizeHint() const override { return {320, 240}; }
+
     void setDarkMode(bool dark);
     void toggleSidebar();
     void openSheet();

@@ -1,6 +1,8 @@
 #include "client/frame/screenregistry.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/people/schools.h"
+#include "client/screens/people/staff.h"
 
 // One include and one line per screen.
 
@@ -26,8 +28,8 @@ QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) cons
 
 void registerScreens(ScreenRegistry& registry)
 {
-    // registry.add<Staff>(u"Staff"_s);
-    Q_UNUSED(registry);
+    registry.add<Staff>(u"Staff"_s);
+    registry.add<Schools>(u"Schools"_s);
 }
 
 } // namespace kitabora

@@ -1,11 +1,10 @@
-#include "client/api/actinguser.h"
-#include "client/api/apiclient.h"
+#include "client/frame/mainwindow.h"
 #include "client/widgets/appconfiguration.h"
 #include "client/widgets/shellwindow.h"
 #include "client/widgets/theme.h"
-#include "core/store/stores.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QThread>
 
 #include <cstdio>
@@ -17,13 +16,6 @@ namespace {
 
 constexpr int kConfigurationFailed = 101;
 constexpr uint kStartupStack = 8u * 1024u * 1024u;
-
-// Until someone signs in, every request fails as "Not signed in" without
-// being sent.
-class NobodySignedIn : public kitabora::ActingUserSource {
-public:
-    std::optional<QString> actingUserId() const override { return std::nullopt; }
-};
 
 // The configuration is built on a thread of its own with a generous stack,
 // and the main thread waits for it.
@@ -66,14 +58,9 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(kitabora::applicationIcon(configuration));
     kitabora::applyTheme(app, false); // dark mode starts off on every start
 
-    // Everything the program knows lives here, on the main thread, until exit.
-    kitabora::Stores stores;
-    NobodySignedIn nobody;
-    kitabora::ApiClient api(QString::fromUtf8(KITABORA_SERVICE_URL), nobody);
-
     kitabora::ShellWindow window(configuration);
-    // What the window shows; the application frame takes this place.
-    window.setContent(kitabora::productSplash(configuration));
+    // The client itself: stores, service client, session, frame and screens.
+    window.setContent(new kitabora::MainWindow(QString::fromUtf8(KITABORA_SERVICE_URL)));
     window.show();
 
     if (app.exec() != 0)

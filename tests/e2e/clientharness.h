@@ -3,21 +3,16 @@
 // Shared by the client tests that need a signed-in window: the real service
 // on a free loopback port with an in-memory database, and the real client
 // window pointed at it, remembering its sign-in in a temporary settings file.
-//
-// The service runs as the built kitabora-service program next to the tests:
-// its endpoint table and the client's navigation router share a class name,
-// so the two cannot yet be compiled into one translation unit.
 
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
 #include "client/session/signinpicker.h"
 #include "client/session/usercontext.h"
+#include "server/http/schoolservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,41 +23,24 @@ namespace kitabora::testing {
 
 class ClientHarness {
 public:
-    // Starts the service; false (with QTest already told why) when it cannot.
+    // Starts the service; false (with a warning saying why) when it cannot.
     bool startService()
     {
-        const QString program =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../server/kitabora-service"));
-        m_service = std::make_unique<QProcess>();
-        m_service->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_service->start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                   QStringLiteral("--database"), QStringLiteral(":memory:")});
-        if (!m_service->waitForStarted(10000)) {
+        ServiceOptions options;
+        options.port = m_port; // 0 the first time; the same port again after a stop
+        options.database = QStringLiteral(":memory:");
+        m_service = std::make_unique<SchoolService>(options);
+        if (!m_service->start()) {
             qWarning("service did not start: %s", qPrintable(m_service->errorString()));
             return false;
         }
-        static const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
-        QByteArray said;
-        while (!said.contains('\n') && m_service->waitForReadyRead(20000))
-            said += m_service->readAllStandardOutput();
-        const auto match = listening.match(QString::fromUtf8(said));
-        if (!match.hasMatch()) {
-            qWarning("service did not say where it listens: %s", said.constData());
-            return false;
-        }
-        m_baseUrl = match.captured(1);
+        m_port = m_service->port();
+        m_baseUrl = m_service->baseUrl().toString();
         return true;
     }
 
     // Leaves the address in place with nothing listening on it.
-    void stopService()
-    {
-        if (!m_service)
-            return;
-        m_service->kill();
-        m_service->waitForFinished(5000);
-        m_service.reset();
-    }
+    void stopService() { m_service.reset(); }
 
     ~ClientHarness()
     {
@@ -117,7 +95,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<QProcess> m_service;
+    std::unique_ptr<SchoolService> m_service;
+    quint16 m_port = 0;
     QString m_baseUrl;
     std::unique_ptr<MainWindow> m_window;
 };

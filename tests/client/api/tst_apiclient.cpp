@@ -323,9 +323,9 @@ void TestApiClient::headerOrder()
     QVERIFY(r.ok());
     QCOMPARE(server.headerValues("x-kitabora-user"), QList<QByteArray>{"usr-001"});
     QCOMPARE(server.headerValues("x-trace"), QList<QByteArray>{"t-1"});
-    const QList<QByteArray> expectedAuthorization = accessKey.isEmpty()
-        ? QList<QByteArray>() : QList<QByteArray>{"Bearer " + accessKey};
-    QCOMPARE(server.headerValues("authorization"), expectedAuthorization);
+    const QList<QByteArray> expectedKey = accessKey.isEmpty()
+        ? QList<QByteArray>() : QList<QByteArray>{accessKey};
+    QCOMPARE(server.headerValues("x-kitabora-access-key"), expectedKey);
     const QList<QByteArray> contentType = server.headerValues("content-type");
     if (withBody) {
         QCOMPARE(contentType, QList<QByteArray>{"application/json"});

@@ -5,11 +5,13 @@
 #include "client/frame/quicksearch.h"
 #include "client/frame/quicksearchbox.h"
 #include "client/frame/router.h"
+#include "client/frame/sidebar.h"
 #include "client/session/schoolcontext.h"
 #include "core/store/stores.h"
 #include "tests/e2e/clientharness.h"
 
 #include <QLabel>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -215,6 +217,53 @@ private Q_SLOTS:
         MainWindow& w = h.openWindow();
         QVERIFY(h.signIn(userId));
         QCOMPARE(w.gate().frame()->header()->quickSearch() != nullptr, shown);
+    }
+
+    void frameAdaptsToWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sidebar");
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<bool>("title");
+        QTest::newRow("wide") << 1440 << true << true << true;
+        QTest::newRow("below 1024") << 1000 << false << true << true;
+        QTest::newRow("below 768") << 700 << false << false << true;
+        QTest::newRow("below 640") << 600 << false << false << false;
+    }
+
+    void frameAdaptsToWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, sidebar);
+        QFETCH(bool, search);
+        QFETCH(bool, title);
+        testing::ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.signIn(u"usr-001"_s));
+        w.router().navigate(u"/finance"_s);
+        MainFrame* frame = w.gate().frame();
+        w.setMinimumSize(0, 0); // the frame itself must cope with any width
+        w.resize(width, 800);
+        QTRY_COMPARE(frame->width(), width);
+        QCOMPARE(frame->sidebar()->isVisible(), sidebar);
+        QCOMPARE(frame->findChild<QToolButton*>(u"menuButton"_s)->isVisible(), !sidebar);
+        QCOMPARE(frame->findChild<QToolButton*>(u"sidebarToggle"_s)->isVisible(), sidebar);
+        QCOMPARE(frame->header()->quickSearch()->isVisible(), search);
+        QCOMPARE(frame->findChild<QLabel*>(u"headerTitle"_s)->isVisible(), title);
+        QCOMPARE(w.router().path(), u"/finance"_s);
+        if (!sidebar) {
+            frame->findChild<QToolButton*>(u"menuButton"_s)->click();
+            QVERIFY(frame->sheetOpen());
+            frame->sheet()->pageButtons().first()->click();
+            QVERIFY(!frame->sheetOpen());
+            QCOMPARE(w.router().path(), u"/"_s);
+        } else {
+            QTest::keyClick(&w, Qt::Key_B, Qt::ControlModifier);
+            QVERIFY(!frame->sidebar()->isVisible());
+            frame->findChild<QToolButton*>(u"sidebarToggle"_s)->click();
+            QVERIFY(frame->sidebar()->isVisible());
+        }
     }
 
     void bell_data()

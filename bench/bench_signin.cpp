@@ -1,0 +1,147 @@
+// Sign-in speed: choosing an account until its school's data is ready
+// (goal: 150 ms over loopback for a demonstration school), and a cold
+// process start until the sign-in picker is on screen (goal: 400 ms).
+
+#include "client/api/apiclient.h"
+#include "client/frame/gate.h"
+#include "client/frame/mainwindow.h"
+#include "client/session/signinpicker.h"
+#include "client/session/usercontext.h"
+#include "core/store/stores.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kProbe = u"--picker-probe"_s;
+
+// The built service next to the benchmarks, on a free loopback port with an
+// in-memory database; stopped when the benchmark ends.
+class ServiceProcess {
+public:
+    bool start()
+    {
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"../server/kitabora-service"_s);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {u"--listen"_s, u"127.0.0.1:0"_s, u"--database"_s, u":memory:"_s});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        while (!said.contains('\n') && m_process.waitForReadyRead(20000))
+            said += m_process.readAllStandardOutput();
+        const auto match = QRegularExpression(u"listening on (\\S+)"_s).match(QString::fromUtf8(said));
+        m_url = match.captured(1);
+        return match.hasMatch();
+    }
+    ~ServiceProcess()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString url() const { return m_url; }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void BM_SignInToDataReady(benchmark::State& state)
+{
+    ServiceProcess service;
+    if (!service.start()) {
+        state.SkipWithError("the service did not start");
+        return;
+    }
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(u"bench.ini"_s), QSettings::IniFormat);
+    kitabora::Stores stores;
+    kitabora::UserContext user(stores, settings);
+    kitabora::ApiClient api(service.url(), user);
+    user.start(api);
+    for (auto _ : state) {
+        user.login(u"usr-001"_s);
+        if (!waitFor([&user] { return user.dataReady(); }, 10000)) {
+            state.SkipWithError("the data never became ready");
+            return;
+        }
+        state.PauseTiming();
+        user.logout();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SignInToDataReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_ProcessStartToPicker(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        probe.setProcessEnvironment(env);
+        const auto started = std::chrono::steady_clock::now();
+        probe.start(QCoreApplication::applicationFilePath(), {kProbe});
+        if (!probe.waitForFinished(20000) || probe.exitCode() != 0) {
+            state.SkipWithError("the probe did not show the picker");
+            return;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        state.SetIterationTime(took.count());
+    }
+}
+BENCHMARK(BM_ProcessStartToPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The probe: a fresh process builds the whole client and exits as soon as
+// the picker has been painted once. No service is needed for that.
+int runPickerProbe(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kitabora::MainWindow window(u"http://127.0.0.1:9"_s,
+                                std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
+    window.show();
+    const bool shown = waitFor([&window] {
+        return window.gate().state() == kitabora::GateState::Picker && window.gate().picker()->isVisible();
+    }, 10000);
+    if (!shown)
+        return 1;
+    window.grab(); // one full paint, as the user would see it
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kProbe)
+        return runPickerProbe(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
