@@ -83,9 +83,9 @@ FrameHeader::FrameHeader(AppContext& context, QWidget* overlayHost, QWidget* par
     m_dark->setCheckable(true);
     m_dark->setToolTip(u"Dark mode"_s);
     connect(m_dark, &Switch::toggled, this, &FrameHeader::darkModeToggled);
-    row->addWidget(iconLabel(u"weather-clear"_s, this));
+    row->addWidget(iconLabel(u"brightness-high"_s, this));
     row->addWidget(m_dark);
-    row->addWidget(iconLabel(u"weather-clear-night"_s, this));
+    row->addWidget(iconLabel(u"brightness-low"_s, this));
     row->addSpacing(6);
 
     m_notifications = new NotificationsButton(m_context, this);

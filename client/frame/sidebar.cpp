@@ -29,7 +29,7 @@ QIcon pageIcon(const QString& path)
         {u"/assessments"_s, u"task-complete"_s},
         {u"/staff-attendance"_s, u"view-calendar-tasks"_s},
         {u"/attendance"_s, u"view-calendar-list"_s},
-        {u"/academics"_s, u"applications-education"_s},
+        {u"/academics"_s, u"accessories-dictionary-symbolic"_s},
         {u"/students"_s, u"system-users"_s},
         {u"/conduct"_s, u"flag"_s},
         {u"/boarding"_s, u"user-home"_s},
