@@ -1,10 +1,6 @@
 #include "client/widgets/appconfiguration.h"
 
-#include "client/widgets/theme.h"
-
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,15 +17,12 @@ ConfigurationOutcome buildConfiguration()
     c.initialSize = QSize(1440, 900);
     c.minimumSize = QSize(1024, 640);
 
-    QSvgRenderer mark(productMarkPath());
-    if (!mark.isValid())
-        return {std::nullopt, u"the product mark "_s + productMarkPath() + u" could not be read"_s};
-    for (const int size : {32, 128, 256}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        mark.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
+    // Rendered from the product mark when the program was built.
+    for (const QString& path : {u":/kitabora/bundle/32x32.png"_s, u":/kitabora/bundle/128x128.png"_s,
+                                u":/kitabora/bundle/128x128@2x.png"_s}) {
+        QImage image(path);
+        if (image.isNull())
+            return {std::nullopt, u"the bundle icon "_s + path + u" could not be read"_s};
         c.iconImages.append(image);
     }
     return {c, {}};

@@ -19,9 +19,8 @@ struct AppConfiguration {
     QString windowTitle;
     QSize initialSize;
     QSize minimumSize;
-    // The application icon at 32, 128 and 256 (128 at twice the density)
-    // pixels. Rendered from the product mark's SVG at start rather than kept
-    // as separate image files, so the mark has exactly one source.
+    // The bundle icons 32x32, 128x128 and 128x128@2x, rendered from the
+    // product mark's SVG at build time and carried in the executable.
     QList<QImage> iconImages;
 };
 
@@ -30,7 +29,7 @@ struct ConfigurationOutcome {
     QString error; // why it failed, when it did
 };
 
-// Safe to run on a worker thread: it only paints into QImages.
+// Safe to run on a worker thread: it only reads images.
 ConfigurationOutcome buildConfiguration();
 
 // The window icon from the rendered images; GUI thread only.
