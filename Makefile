@@ -4,7 +4,7 @@ TEST_DIR    ?= build/test
 JOBS        ?= $(shell nproc)
 LISTEN      ?= 127.0.0.1:8787
 
-.PHONY: run test service bench deps build build-test clean screenshots
+.PHONY: run test service bench sanitize deps build build-test clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,12 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKITABORA_BUILD_TESTS=OFF -DKITABORA_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@bash scripts/run-bench.sh build/bench
+
+# Every test again under the address and undefined-behaviour sanitizers.
+sanitize: deps
+	cmake --preset sanitize
+	cmake --build build/sanitize -j $(JOBS)
+	ctest --preset sanitize
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 // Loading the large school's bootstrap answer: parse + apply against parsing
-// the same bytes alone (the goal is at most twice the parse), the size of the
-// answer, and the memory the applied stores hold.
+// the same bytes alone (goal: ratio_to_parse at most 2), the size of the
+// answer, the peak memory of a load and the memory the applied stores hold.
 #include "core/store/bootstrap.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
@@ -11,6 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace kitabora;
 
@@ -34,28 +38,51 @@ double statusKiB(const QByteArray& field) {
     return 0;
 }
 
-// Resets the process's peak resident size to its current size (Linux).
+// Hands memory freed by earlier runs back to the system, so that the next
+// load's peak is its own and not hidden in pages the allocator kept, then
+// resets the process's peak resident size to its current size (Linux).
 void resetPeak() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
 
+// Bytes the allocator has handed out and not taken back (glibc); 0 elsewhere.
+double heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// peak_MiB: how far the resident size rose while the document and the stores
+// both lived; held_MiB: the heap the stores hold once the document is gone,
+// over what a process without them holds. Its time includes faulting in the
+// pages handed back before each run; the speed figures are BM_ParseAndApply's.
 void BM_AppliedStoresMemory(benchmark::State& state) {
     const QByteArray bytes = largePayloadBytes();
     for (auto _ : state) {
+        state.PauseTiming();
+        const double heapBefore = heapInUse();
         auto stores = std::make_unique<Stores>();
         resetPeak();
         const double rssBefore = statusKiB("VmRSS");
-        const double peakBefore = statusKiB("VmHWM");
+        state.ResumeTiming();
         {
             const QJsonDocument doc = QJsonDocument::fromJson(bytes);
             benchmark::DoNotOptimize(applyBootstrap(*stores, doc.object()));
         }
-        state.counters["rss_growth_MiB"] = (statusKiB("VmRSS") - rssBefore) / 1024.0;
-        state.counters["peak_growth_MiB"] = (statusKiB("VmHWM") - peakBefore) / 1024.0;
+        state.counters["peak_MiB"] = (statusKiB("VmHWM") - rssBefore) / 1024.0;
+        state.counters["held_MiB"] = (heapInUse() - heapBefore) / kMiB;
     }
-    state.counters["payload_MiB"] = bytes.size() / (1024.0 * 1024.0);
+    state.counters["payload_MiB"] = bytes.size() / kMiB;
 }
 BENCHMARK(BM_AppliedStoresMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -65,7 +92,7 @@ void BM_ParseOnly(benchmark::State& state) {
         QJsonDocument doc = QJsonDocument::fromJson(bytes);
         benchmark::DoNotOptimize(doc);
     }
-    state.counters["payload_MiB"] = bytes.size() / (1024.0 * 1024.0);
+    state.counters["payload_MiB"] = bytes.size() / kMiB;
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
@@ -89,8 +116,14 @@ void BM_ParseAndApply(benchmark::State& state) {
         stores.reset();
         state.ResumeTiming();
     }
+    const double iterations = double(state.iterations());
+    state.counters["parse_ms"] =
+        std::chrono::duration<double, std::milli>(parse).count() / iterations;
+    state.counters["apply_ms"] =
+        std::chrono::duration<double, std::milli>(total - parse).count() / iterations;
     state.counters["ratio_to_parse"] = double(total.count()) / double(parse.count());
-    state.counters["payload_MiB"] = bytes.size() / (1024.0 * 1024.0);
+    state.counters["payload_MiB"] = bytes.size() / kMiB;
+    state.SetLabel("goal: ratio_to_parse <= 2");
 }
 BENCHMARK(BM_ParseAndApply)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,8 @@ std::atomic<std::uint64_t> allocations{0};
 
 } // namespace
 
-#if defined(__GLIBC__)
+// The address sanitizer brings its own allocator; counting stays with operator new there.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);

@@ -8,6 +8,7 @@
 #include "client/session/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "core/store/stores.h"
+#include "server/http/schoolservice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,35 +30,19 @@ namespace {
 
 const QString kProbe = u"--picker-probe"_s;
 
-// The built service next to the benchmarks, on a free loopback port with an
-// in-memory database; stopped when the benchmark ends.
-class ServiceProcess {
-public:
-    bool start()
-    {
-        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"../server/kitabora-service"_s);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {u"--listen"_s, u"127.0.0.1:0"_s, u"--database"_s, u":memory:"_s});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray said;
-        while (!said.contains('\n') && m_process.waitForReadyRead(20000))
-            said += m_process.readAllStandardOutput();
-        const auto match = QRegularExpression(u"listening on (\\S+)"_s).match(QString::fromUtf8(said));
-        m_url = match.captured(1);
-        return match.hasMatch();
-    }
-    ~ServiceProcess()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString url() const { return m_url; }
-
-private:
-    QProcess m_process;
-    QString m_url;
-};
+// The school service on a free loopback port with an in-memory database,
+// answering on this thread's event loop while the client waits.
+std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed)
+{
+    kitabora::ServiceOptions options;
+    options.port = 0;
+    options.database = u":memory:"_s;
+    options.seed = seed;
+    auto service = std::make_unique<kitabora::SchoolService>(options);
+    if (!service->start())
+        return nullptr;
+    return service;
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
@@ -69,10 +53,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-void BM_SignInToDataReady(benchmark::State& state)
+void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const QString& userId)
 {
-    ServiceProcess service;
-    if (!service.start()) {
+    const auto service = startService(seed);
+    if (!service) {
         state.SkipWithError("the service did not start");
         return;
     }
@@ -80,11 +64,11 @@ void BM_SignInToDataReady(benchmark::State& state)
     QSettings settings(dir.filePath(u"bench.ini"_s), QSettings::IniFormat);
     kitabora::Stores stores;
     kitabora::UserContext user(stores, settings);
-    kitabora::ApiClient api(service.url(), user);
+    kitabora::ApiClient api(service->baseUrl().toString(), user);
     user.start(api);
     for (auto _ : state) {
-        user.login(u"usr-001"_s);
-        if (!waitFor([&user] { return user.dataReady(); }, 10000)) {
+        user.login(userId);
+        if (!waitFor([&user] { return user.dataReady(); }, 60000)) {
             state.SkipWithError("the data never became ready");
             return;
         }
@@ -93,7 +77,20 @@ void BM_SignInToDataReady(benchmark::State& state)
         state.ResumeTiming();
     }
 }
+
+// Goal: 150 ms for a demonstration school.
+void BM_SignInToDataReady(benchmark::State& state)
+{
+    signInToDataReady(state, kitabora::SeedKind::Demo, u"usr-001"_s);
+}
 BENCHMARK(BM_SignInToDataReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Reported only: the large school (2,000 students, a term of attendance, invoices).
+void BM_SignInToDataReadyLargeSchool(benchmark::State& state)
+{
+    signInToDataReady(state, kitabora::SeedKind::Large, u"usr-lrg-001"_s);
+}
+BENCHMARK(BM_SignInToDataReadyLargeSchool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_ProcessStartToPicker(benchmark::State& state)
 {

@@ -14,8 +14,8 @@ Exam examFromJson(const QJsonObject& o) {
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.name = textOrEmpty(o[u"name"]);
     r.type = textOrEmpty(o[u"type"]);
-    r.term = int(numberOr0(o[u"term"]));
-    r.year = int(numberOr0(o[u"year"]));
+    r.term = intOr0(o[u"term"]);
+    r.year = intOr0(o[u"year"]);
     r.classes = textList(o[u"classes"]);
     r.subjects = o[u"subjects"].isArray() ? std::optional<QStringList>(textList(o[u"subjects"]))
                                           : std::nullopt;
@@ -30,8 +30,8 @@ ExamRoom examRoomFromJson(const QJsonObject& o) {
     r.id = textOrEmpty(o[u"id"]);
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.name = textOrEmpty(o[u"name"]);
-    r.capacity = int(numberOr0(o[u"capacity"]));
-    r.columns = int(numberOr0(o[u"columns"]));
+    r.capacity = intOr0(o[u"capacity"]);
+    r.columns = intOr0(o[u"columns"]);
     return r;
 }
 
@@ -43,8 +43,8 @@ SeatAssignment seatAssignmentFromJson(const QJsonObject& o) {
     r.studentName = textOrEmpty(o[u"studentName"]);
     r.indexNumber = textOrEmpty(o[u"indexNumber"]);
     r.className = textOrEmpty(o[u"className"]);
-    r.row = int(numberOr0(o[u"row"]));
-    r.column = int(numberOr0(o[u"column"]));
+    r.row = intOr0(o[u"row"]);
+    r.column = intOr0(o[u"column"]);
     r.seat = textOrEmpty(o[u"seat"]);
     return r;
 }

@@ -41,8 +41,8 @@ HomeworkAssignment homeworkAssignmentFromJson(const QJsonObject& o)
     r.teacher = textOrEmpty(o[u"teacher"]);
     r.type = textOrEmpty(o[u"type"]);
     r.dueDate = textOrEmpty(o[u"dueDate"]);
-    r.submitted = int(numberOr0(o[u"submitted"]));
-    r.total = int(numberOr0(o[u"total"]));
+    r.submitted = intOr0(o[u"submitted"]);
+    r.total = intOr0(o[u"total"]);
     return r;
 }
 

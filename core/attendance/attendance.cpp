@@ -29,10 +29,10 @@ DailyRegister dailyRegisterFromJson(const QJsonObject& o) {
     r.date = textOrEmpty(o[u"date"]);
     r.className = textOrEmpty(o[u"className"]);
     r.stream = textOrEmpty(o[u"stream"]);
-    r.present = int(numberOr0(o[u"present"]));
-    r.absent = int(numberOr0(o[u"absent"]));
-    r.late = int(numberOr0(o[u"late"]));
-    r.total = int(numberOr0(o[u"total"]));
+    r.present = intOr0(o[u"present"]);
+    r.absent = intOr0(o[u"absent"]);
+    r.late = intOr0(o[u"late"]);
+    r.total = intOr0(o[u"total"]);
     r.markedBy = textOrEmpty(o[u"markedBy"]);
     return r;
 }

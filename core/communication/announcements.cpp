@@ -27,7 +27,7 @@ MessageLogEntry messageLogEntryFromJson(const QJsonObject& o) {
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.channel = textOrEmpty(o[u"channel"]);
     r.audience = textOrEmpty(o[u"audience"]);
-    r.recipients = int(numberOr0(o[u"recipients"]));
+    r.recipients = intOr0(o[u"recipients"]);
     r.preview = textOrEmpty(o[u"preview"]);
     r.status = textOrEmpty(o[u"status"]);
     r.sentBy = textOrEmpty(o[u"sentBy"]);

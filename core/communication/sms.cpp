@@ -45,7 +45,7 @@ SmsRecipient smsRecipientFromJson(const QJsonObject& o) {
     r.studentId = textOrEmpty(o[u"studentId"]);
     r.studentName = textOrEmpty(o[u"studentName"]);
     r.renderedBody = textOrEmpty(o[u"renderedBody"]);
-    r.segments = int(numberOr0(o[u"segments"]));
+    r.segments = intOr0(o[u"segments"]);
     r.cost = numberOr0(o[u"cost"]);
     r.status = textOrEmpty(o[u"status"]);
     r.failureReason = optionalText(o[u"failureReason"]);

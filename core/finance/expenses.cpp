@@ -31,7 +31,7 @@ Scholarship scholarshipFromJson(const QJsonObject& o) {
     r.className = textOrEmpty(o[u"className"]);
     r.type = textOrEmpty(o[u"type"]);
     r.amount = numberOr0(o[u"amount"]);
-    r.term = int(numberOr0(o[u"term"]));
+    r.term = intOr0(o[u"term"]);
     r.status = textOrEmpty(o[u"status"]);
     return r;
 }

@@ -41,8 +41,8 @@ FeeStructure feeStructureFromJson(const QJsonObject& o) {
     r.id = textOrEmpty(o[u"id"]);
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.className = textOrEmpty(o[u"className"]);
-    r.term = int(numberOr0(o[u"term"]));
-    r.year = int(numberOr0(o[u"year"]));
+    r.term = intOr0(o[u"term"]);
+    r.year = intOr0(o[u"year"]);
     r.items = listFromJson<FeeItem>(o[u"items"].toArray(), feeItemFromJson);
     return r;
 }
@@ -55,8 +55,8 @@ Invoice invoiceFromJson(const QJsonObject& o) {
     r.studentId = textOrEmpty(o[u"studentId"]);
     r.studentName = textOrEmpty(o[u"studentName"]);
     r.className = textOrEmpty(o[u"className"]);
-    r.term = int(numberOr0(o[u"term"]));
-    r.year = int(numberOr0(o[u"year"]));
+    r.term = intOr0(o[u"term"]);
+    r.year = intOr0(o[u"year"]);
     r.amount = numberOr0(o[u"amount"]);
     r.paid = numberOr0(o[u"paid"]);
     r.status = textOrEmpty(o[u"status"]);

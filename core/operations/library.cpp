@@ -17,8 +17,8 @@ Book bookFromJson(const QJsonObject& o) {
     r.author = textOrEmpty(o[u"author"]);
     r.category = textOrEmpty(o[u"category"]);
     r.shelf = textOrEmpty(o[u"shelf"]);
-    r.copies = int(numberOr0(o[u"copies"]));
-    r.available = int(numberOr0(o[u"available"]));
+    r.copies = intOr0(o[u"copies"]);
+    r.available = intOr0(o[u"available"]);
     return r;
 }
 

@@ -15,7 +15,7 @@ TransportRoute transportRouteFromJson(const QJsonObject& o) {
     r.name = textOrEmpty(o[u"name"]);
     r.stops = textList(o[u"stops"]);
     r.farePerTerm = numberOr0(o[u"farePerTerm"]);
-    r.students = int(numberOr0(o[u"students"]));
+    r.students = intOr0(o[u"students"]);
     return r;
 }
 
@@ -24,7 +24,7 @@ Bus busFromJson(const QJsonObject& o) {
     r.id = textOrEmpty(o[u"id"]);
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.regNo = textOrEmpty(o[u"regNo"]);
-    r.capacity = int(numberOr0(o[u"capacity"]));
+    r.capacity = intOr0(o[u"capacity"]);
     r.driver = textOrEmpty(o[u"driver"]);
     r.route = textOrEmpty(o[u"route"]);
     r.status = textOrEmpty(o[u"status"]);

@@ -63,7 +63,7 @@ LeaveRequest leaveRequestFromJson(const QJsonObject& o)
     r.type = textOrEmpty(o[u"type"]);
     r.startDate = textOrEmpty(o[u"startDate"]);
     r.endDate = textOrEmpty(o[u"endDate"]);
-    r.days = int(numberOr0(o[u"days"]));
+    r.days = intOr0(o[u"days"]);
     r.reason = textOrEmpty(o[u"reason"]);
     r.status = textOrEmpty(o[u"status"]);
     return r;

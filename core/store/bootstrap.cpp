@@ -2,6 +2,7 @@
 
 #include "core/store/payload.h"
 #include "core/store/stores.h"
+#include "core/store/wiretablereader.h"
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -49,19 +50,22 @@ private:
         return false;
     }
 
-    // Calls visit(row, index) for every row of the named array; a missing
-    // array or a row that is not an object fails the step.
+    // Calls visit(row) for every row of the named array, the reader standing
+    // on that row; a missing array or a row that is not an object fails the
+    // step.
     template <typename Visit>
     bool eachRow(const QJsonObject& from, const QString& name, Visit visit) {
         const QJsonValue value = from.value(name);
         if (!value.isArray())
             return fail(u"The bootstrap payload has no \"%1\" table."_s.arg(name));
         const QJsonArray rows = value.toArray();
+        WireTableReader reader;
         qsizetype index = 0;
-        for (const QJsonValue& row : rows) {
+        for (const QJsonValueConstRef row : rows) {
             if (!row.isObject())
                 return fail(u"Row %1 of \"%2\" is not an object."_s.arg(index + 1).arg(name));
-            visit(row.toObject());
+            reader.setRow(row.toObject());
+            visit(reader);
             ++index;
         }
         return true;
@@ -71,25 +75,30 @@ private:
     bool readList(const QJsonObject& from, const QString& name, QList<Record>& out, Make make) {
         out.clear();
         out.reserve(from.value(name).toArray().size());
-        return eachRow(from, name, [&](const QJsonObject& row) { out.append(make(row)); });
+        return eachRow(from, name, [&](WireTableReader& row) { out.append(make(row)); });
     }
 
+    // Typed rows are whole records in their own form, read by their owners.
     template <typename Record, typename Make>
     bool typed(const QString& name, QList<Record>& out, Make make) {
-        return readList(m_typed, name, out, make);
+        return readList(m_typed, name, out, [&](WireTableReader& row) { return make(row.row()); });
     }
 
     template <typename Record> bool raw(const QString& name, QList<Record>& out) {
-        return readList(m_raw, name, out, fromWireRow<Record>);
+        return readList(m_raw, name, out, wireRecord<Record>);
+    }
+
+    template <typename Record> static Record wireRecord(WireTableReader& row) {
+        return fromWireRow<Record>(row);
     }
 
     // Groups one column's rows under another column, payload order kept.
     template <typename Make>
-    bool groupRows(const QString& table, QStringView keyColumn, Make make,
-                   QHash<QString, QList<std::invoke_result_t<Make, const QJsonObject&>>>& groups) {
+    bool groupRows(const QString& table, QLatin1StringView keyColumn, Make make,
+                   QHash<QString, QList<std::invoke_result_t<Make, WireTableReader&>>>& groups) {
         groups.clear();
-        return eachRow(m_raw, table, [&](const QJsonObject& row) {
-            groups[textOrEmpty(row.value(keyColumn))].append(make(row));
+        return eachRow(m_raw, table, [&](WireTableReader& row) {
+            groups[row.text(keyColumn)].append(make(row));
         });
     }
 
@@ -229,7 +238,7 @@ private:
     // Steps 9 to 11.
     bool timetable() {
         QHash<QString, SlotDescription> descriptions;
-        const bool ok = eachRow(m_raw, u"slot_descriptions"_s, [&](const QJsonObject& row) {
+        const bool ok = eachRow(m_raw, u"slot_descriptions"_s, [&](WireTableReader& row) {
             SlotDescription d = fromWireRow<SlotDescription>(row);
             descriptions.insert(d.allocationId, std::move(d));
         });
@@ -244,10 +253,10 @@ private:
 
         QList<HomeworkAssignment> homework;
         const bool homeworkOk =
-            readList(m_raw, u"homework_assignments"_s, homework, [&](const QJsonObject& row) {
+            readList(m_raw, u"homework_assignments"_s, homework, [&](WireTableReader& row) {
                 HomeworkAssignment h = fromWireRow<HomeworkAssignment>(row);
-                h.subject = m_look.subjectNames.value(textOrEmpty(row.value(u"subject_id")));
-                h.className = m_look.classNames.value(textOrEmpty(row.value(u"class_id")));
+                h.subject = m_look.subjectNames.value(row.text("subject_id"_L1));
+                h.className = m_look.classNames.value(row.text("class_id"_L1));
                 return h;
             });
         if (!homeworkOk)
@@ -258,12 +267,12 @@ private:
 
     // Steps 12 and 13.
     bool exams() {
-        auto column = [](QStringView name) {
-            return [name](const QJsonObject& row) { return textOrEmpty(row.value(name)); };
+        auto column = [](QLatin1StringView name) {
+            return [name](WireTableReader& row) { return row.text(name); };
         };
         QHash<QString, QStringList> classIds, subjectIds;
-        if (!groupRows(u"exam_classes"_s, u"exam_id", column(u"class_id"), classIds) ||
-            !groupRows(u"exam_subjects"_s, u"exam_id", column(u"subject_id"), subjectIds))
+        if (!groupRows(u"exam_classes"_s, "exam_id"_L1, column("class_id"_L1), classIds) ||
+            !groupRows(u"exam_subjects"_s, "exam_id"_L1, column("subject_id"_L1), subjectIds))
             return false;
         // An id that names nothing is shown as it is.
         auto names = [](const QStringList& ids, const QHash<QString, QString>& lookup) {
@@ -274,7 +283,7 @@ private:
             return out;
         };
         QList<Exam> exams;
-        const bool ok = readList(m_raw, u"exams"_s, exams, [&](const QJsonObject& row) {
+        const bool ok = readList(m_raw, u"exams"_s, exams, [&](WireTableReader& row) {
             Exam e = fromWireRow<Exam>(row);
             e.classes = names(classIds.value(e.id), m_look.classNames);
             // No subject rows means every subject the class takes.
@@ -293,14 +302,13 @@ private:
     bool attendance() {
         QList<StudentAttendanceRecord> records;
         QList<DailyRegister> registers;
-        const bool ok =
-            raw(u"student_attendance_records"_s, records) &&
-            readList(m_raw, u"daily_registers"_s, registers, [&](const QJsonObject& row) {
-                DailyRegister r = fromWireRow<DailyRegister>(row);
-                r.className = m_look.classNames.value(textOrEmpty(row.value(u"class_id")));
-                r.stream = m_look.streamNames.value(textOrEmpty(row.value(u"stream_id")));
-                return r;
-            });
+        const bool ok = raw(u"student_attendance_records"_s, records) &&
+                        readList(m_raw, u"daily_registers"_s, registers, [&](WireTableReader& row) {
+                            DailyRegister r = fromWireRow<DailyRegister>(row);
+                            r.className = m_look.classNames.value(row.text("class_id"_L1));
+                            r.stream = m_look.streamNames.value(row.text("stream_id"_L1));
+                            return r;
+                        });
         if (!ok)
             return false;
         AttendanceStore& a = m_s.attendance;
@@ -329,15 +337,14 @@ private:
         m_look.dormitoryNames = nameById(b.dormitories);
 
         QList<BedAllocation> beds;
-        const bool bedsOk =
-            readList(m_raw, u"bed_allocations"_s, beds, [&](const QJsonObject& row) {
-                BedAllocation a = fromWireRow<BedAllocation>(row);
-                if (const Student* s = student(a.studentId)) {
-                    a.studentName = s->name;
-                    a.className = s->className;
-                }
-                return a;
-            });
+        const bool bedsOk = readList(m_raw, u"bed_allocations"_s, beds, [&](WireTableReader& row) {
+            BedAllocation a = fromWireRow<BedAllocation>(row);
+            if (const Student* s = student(a.studentId)) {
+                a.studentName = s->name;
+                a.className = s->className;
+            }
+            return a;
+        });
         if (!bedsOk)
             return false;
         b.allocations = std::move(beds);
@@ -346,7 +353,7 @@ private:
 
         QList<SignOutRecord> signOuts;
         const bool signOutsOk =
-            readList(m_raw, u"sign_out_records"_s, signOuts, [&](const QJsonObject& row) {
+            readList(m_raw, u"sign_out_records"_s, signOuts, [&](WireTableReader& row) {
                 SignOutRecord r = fromWireRow<SignOutRecord>(row);
                 if (const Student* s = student(r.studentId))
                     r.studentName = s->name;
@@ -391,10 +398,9 @@ private:
         m_s.exams.seatingPlans.clear();
 
         QHash<QString, QString> invigilators;
-        const bool ok = eachRow(m_raw, u"invigilator_assignments"_s, [&](const QJsonObject& row) {
-            invigilators.insert(invigilatorKey(textOrEmpty(row.value(u"sitting_id")),
-                                               textOrEmpty(row.value(u"room_id"))),
-                                textOrEmpty(row.value(u"staff_id")));
+        const bool ok = eachRow(m_raw, u"invigilator_assignments"_s, [&](WireTableReader& row) {
+            invigilators.insert(invigilatorKey(row.text("sitting_id"_L1), row.text("room_id"_L1)),
+                                row.text("staff_id"_L1));
         });
         if (!ok)
             return false;
@@ -405,16 +411,15 @@ private:
     // Step 23, first part: fee structures to scholarships.
     bool finance() {
         QHash<QString, QList<FeeItem>> items;
-        if (!groupRows(u"fee_items"_s, u"fee_structure_id", fromWireRow<FeeItem>, items))
+        if (!groupRows(u"fee_items"_s, "fee_structure_id"_L1, wireRecord<FeeItem>, items))
             return false;
         QList<FeeStructure> structures;
-        const bool ok =
-            readList(m_raw, u"fee_structures"_s, structures, [&](const QJsonObject& row) {
-                FeeStructure f = fromWireRow<FeeStructure>(row);
-                f.className = m_look.classNames.value(textOrEmpty(row.value(u"class_id")));
-                f.items = items.value(f.id);
-                return f;
-            });
+        const bool ok = readList(m_raw, u"fee_structures"_s, structures, [&](WireTableReader& row) {
+            FeeStructure f = fromWireRow<FeeStructure>(row);
+            f.className = m_look.classNames.value(row.text("class_id"_L1));
+            f.items = items.value(f.id);
+            return f;
+        });
         if (!ok)
             return false;
         m_s.fees.structures = std::move(structures);
@@ -437,17 +442,16 @@ private:
     bool mpesa() {
         QHash<QString, QStringList> receipts;
         if (!groupRows(
-                u"mpesa_allocation_receipts"_s, u"allocation_id",
-                [](const QJsonObject& row) { return textOrEmpty(row.value(u"receipt_no")); },
-                receipts))
+                u"mpesa_allocation_receipts"_s, "allocation_id"_L1,
+                [](WireTableReader& row) { return row.text("receipt_no"_L1); }, receipts))
             return false;
         // Allocations hang off the paybill code, not the transaction's row id.
         QHash<QString, QList<MpesaAllocation>> allocations;
         const bool allocationsOk = groupRows(
-            u"mpesa_allocations"_s, u"transaction_id",
-            [&](const QJsonObject& row) {
+            u"mpesa_allocations"_s, "transaction_id"_L1,
+            [&](WireTableReader& row) {
                 MpesaAllocation a = fromWireRow<MpesaAllocation>(row);
-                a.receiptNos = receipts.value(textOrEmpty(row.value(u"id")));
+                a.receiptNos = receipts.value(row.text("id"_L1));
                 return a;
             },
             allocations);
@@ -455,7 +459,7 @@ private:
             return false;
         QList<MpesaTransaction> transactions;
         const bool ok =
-            readList(m_raw, u"mpesa_transactions"_s, transactions, [&](const QJsonObject& row) {
+            readList(m_raw, u"mpesa_transactions"_s, transactions, [&](WireTableReader& row) {
                 MpesaTransaction t = fromWireRow<MpesaTransaction>(row);
                 const auto group = allocations.constFind(t.transactionId);
                 if (group != allocations.cend())
@@ -472,13 +476,12 @@ private:
         SmsStore& s = m_s.sms;
         QHash<QString, QStringList> variables;
         if (!groupRows(
-                u"sms_template_variables"_s, u"template_key",
-                [](const QJsonObject& row) { return textOrEmpty(row.value(u"variable")); },
-                variables))
+                u"sms_template_variables"_s, "template_key"_L1,
+                [](WireTableReader& row) { return row.text("variable"_L1); }, variables))
             return false;
         QList<SmsTemplate> templates;
         const bool templatesOk =
-            readList(m_raw, u"sms_templates"_s, templates, [&](const QJsonObject& row) {
+            readList(m_raw, u"sms_templates"_s, templates, [&](WireTableReader& row) {
                 SmsTemplate t = fromWireRow<SmsTemplate>(row);
                 t.variables = variables.value(t.key);
                 return t;
@@ -491,11 +494,11 @@ private:
         for (const SmsTemplate& t : s.templates)
             templateNames.insert(t.key, t.name);
         QHash<QString, QList<SmsRecipient>> recipients;
-        if (!groupRows(u"sms_recipients"_s, u"campaign_id", fromWireRow<SmsRecipient>, recipients))
+        if (!groupRows(u"sms_recipients"_s, "campaign_id"_L1, wireRecord<SmsRecipient>, recipients))
             return false;
         QList<SmsCampaign> campaigns;
         const bool campaignsOk =
-            readList(m_raw, u"sms_campaigns"_s, campaigns, [&](const QJsonObject& row) {
+            readList(m_raw, u"sms_campaigns"_s, campaigns, [&](WireTableReader& row) {
                 SmsCampaign c = fromWireRow<SmsCampaign>(row);
                 c.templateName = templateNames.value(c.templateKey);
                 c.recipients = recipients.value(c.id);
@@ -512,9 +515,9 @@ private:
 
         // Only top-ups count; a school without one keeps the total it had.
         QHash<QString, double> topUps;
-        const bool ledgerOk = eachRow(m_raw, u"sms_credit_ledger"_s, [&](const QJsonObject& row) {
-            if (textOrEmpty(row.value(u"kind")) == u"topup")
-                topUps[textOrEmpty(row.value(u"school_id"))] += numberOr0(row.value(u"amount_kes"));
+        const bool ledgerOk = eachRow(m_raw, u"sms_credit_ledger"_s, [&](WireTableReader& row) {
+            if (row.text("kind"_L1) == u"topup")
+                topUps[row.text("school_id"_L1)] += row.number("amount_kes"_L1);
         });
         if (!ledgerOk)
             return false;
@@ -538,9 +541,9 @@ private:
             double position;
         };
         QList<Stop> stops;
-        if (!readList(m_raw, u"route_stops"_s, stops, [](const QJsonObject& row) {
-                return Stop{textOrEmpty(row.value(u"route_id")), textOrEmpty(row.value(u"name")),
-                            numberOr0(row.value(u"position"))};
+        if (!readList(m_raw, u"route_stops"_s, stops, [](WireTableReader& row) {
+                return Stop{row.text("route_id"_L1), row.text("name"_L1),
+                            row.number("position"_L1)};
             }))
             return false;
         std::stable_sort(stops.begin(), stops.end(),
@@ -550,13 +553,12 @@ private:
             stopsByRoute[s.routeId].append(s.name);
 
         QHash<QString, int> riders;
-        if (!eachRow(m_raw, u"transport_assignments"_s, [&](const QJsonObject& row) {
-                ++riders[textOrEmpty(row.value(u"route_id"))];
-            }))
+        if (!eachRow(m_raw, u"transport_assignments"_s,
+                     [&](WireTableReader& row) { ++riders[row.text("route_id"_L1)]; }))
             return false;
 
         QList<TransportRoute> routes;
-        if (!readList(m_raw, u"transport_routes"_s, routes, [&](const QJsonObject& row) {
+        if (!readList(m_raw, u"transport_routes"_s, routes, [&](WireTableReader& row) {
                 TransportRoute r = fromWireRow<TransportRoute>(row);
                 r.stops = stopsByRoute.value(r.id);
                 r.students = riders.value(r.id);
@@ -569,17 +571,17 @@ private:
         if (!replace(u"drivers"_s, t.drivers))
             return false;
         QList<Bus> buses;
-        if (!readList(m_raw, u"buses"_s, buses, [&](const QJsonObject& row) {
+        if (!readList(m_raw, u"buses"_s, buses, [&](WireTableReader& row) {
                 Bus b = fromWireRow<Bus>(row);
-                b.route = routeNames.value(textOrEmpty(row.value(u"route_id")));
+                b.route = routeNames.value(row.text("route_id"_L1));
                 return b;
             }))
             return false;
         t.buses = std::move(buses);
         QList<TransportAssignment> assignments;
-        if (!readList(m_raw, u"transport_assignments"_s, assignments, [&](const QJsonObject& row) {
+        if (!readList(m_raw, u"transport_assignments"_s, assignments, [&](WireTableReader& row) {
                 TransportAssignment a = fromWireRow<TransportAssignment>(row);
-                a.route = routeNames.value(textOrEmpty(row.value(u"route_id")));
+                a.route = routeNames.value(row.text("route_id"_L1));
                 return a;
             }))
             return false;
@@ -587,24 +589,24 @@ private:
         return true;
     }
 
-    static UserAssignment assignmentFromRow(const QJsonObject& row) {
-        const QString type = textOrEmpty(row.value(u"type"));
-        auto id = [&](QStringView column) { return textOrEmpty(row.value(column)); };
+    static UserAssignment assignmentFromRow(WireTableReader& row) {
+        const QString type = row.text("type"_L1);
+        auto id = [&](QLatin1StringView column) { return row.text(column); };
         UserAssignment a;
         if (type == u"classTeacherOf") {
             a.type = type;
-            a.classId = id(u"class_id");
-            a.streamId = id(u"stream_id");
+            a.classId = id("class_id"_L1);
+            a.streamId = id("stream_id"_L1);
         } else if (type == u"subjectTeacherOf") {
             a.type = type;
-            a.subjectId = id(u"subject_id");
-            a.classId = id(u"class_id");
+            a.subjectId = id("subject_id"_L1);
+            a.classId = id("class_id"_L1);
         } else if (type == u"hodOf") {
             a.type = type;
-            a.departmentId = id(u"department_id");
+            a.departmentId = id("department_id"_L1);
         } else {
             a.type = u"guardianOf"_s;
-            a.studentId = id(u"student_id");
+            a.studentId = id("student_id"_L1);
         }
         return a;
     }
@@ -612,10 +614,10 @@ private:
     // Steps 24 and 25.
     bool users() {
         QHash<QString, QList<UserAssignment>> assignments;
-        if (!groupRows(u"user_assignments"_s, u"user_id", assignmentFromRow, assignments))
+        if (!groupRows(u"user_assignments"_s, "user_id"_L1, assignmentFromRow, assignments))
             return false;
         QList<AppUser> list;
-        if (!readList(m_raw, u"app_users"_s, list, [&](const QJsonObject& row) {
+        if (!readList(m_raw, u"app_users"_s, list, [&](WireTableReader& row) {
                 AppUser u = fromWireRow<AppUser>(row);
                 u.assignments = assignments.value(u.id);
                 return u;

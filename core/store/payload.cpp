@@ -1,6 +1,7 @@
 #include "core/store/payload.h"
 
 #include "core/store/stores.h"
+#include "core/store/wiretablereader.h"
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -15,7 +16,7 @@ namespace {
 
 // One wire column bound to one record field.
 template <typename R> struct Column {
-    QStringView name;
+    QLatin1StringView name;
     std::variant<QString R::*, std::optional<QString> R::*, int R::*, double R::*, bool R::*> field;
 };
 
@@ -27,143 +28,151 @@ template <typename R> struct Wire;
         static constexpr Column<Record> columns[] = {__VA_ARGS__};                                 \
     };
 
-KITABORA_WIRE(LeaveRequest, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"staff_id", &R::staffId}, {u"staff_name", &R::staffName}, {u"type", &R::type},
-              {u"start_date", &R::startDate}, {u"end_date", &R::endDate}, {u"days", &R::days},
-              {u"reason", &R::reason}, {u"status", &R::status})
-KITABORA_WIRE(TransferRecord, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"student_id", &R::studentId}, {u"student_name", &R::studentName},
-              {u"date", &R::date}, {u"direction", &R::direction}, {u"other_school", &R::school},
-              {u"reason", &R::reason})
-KITABORA_WIRE(ConductRecord, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"student_id", &R::studentId}, {u"kind", &R::kind}, {u"date", &R::date},
-              {u"category", &R::category}, {u"description", &R::description},
-              {u"action", &R::action}, {u"reported_by", &R::reportedBy}, {u"status", &R::status},
-              {u"resolved_by", &R::resolvedBy}, {u"resolved_at", &R::resolvedAt},
-              {u"notify_parent", &R::notifyParent}, {u"parent_notified_at", &R::parentNotifiedAt})
-KITABORA_WIRE(SlotDescription, {u"school_id", &R::schoolId}, {u"allocation_id", &R::allocationId},
-              {u"text", &R::text}, {u"updated_by", &R::updatedBy}, {u"updated_at", &R::updatedAt})
-KITABORA_WIRE(LessonEntry, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"allocation_id", &R::allocationId}, {u"slot_id", &R::slotId}, {u"date", &R::date},
-              {u"topic", &R::topic}, {u"objectives", &R::objectives}, {u"notes", &R::notes},
-              {u"homework", &R::homework}, {u"created_by", &R::createdBy},
-              {u"created_at", &R::createdAt})
-KITABORA_WIRE(HomeworkAssignment, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"title", &R::title}, {u"teacher_name", &R::teacher}, {u"type", &R::type},
-              {u"due_date", &R::dueDate}, {u"submitted", &R::submitted}, {u"total", &R::total})
-KITABORA_WIRE(Exam, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"type", &R::type}, {u"term_number", &R::term}, {u"year", &R::year},
-              {u"start_date", &R::startDate}, {u"end_date", &R::endDate}, {u"status", &R::status})
-KITABORA_WIRE(StudentAttendanceRecord, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"date", &R::date}, {u"student_id", &R::studentId},
-              {u"student_name", &R::studentName}, {u"class_name", &R::className},
-              {u"stream", &R::stream}, {u"status", &R::status}, {u"reason", &R::reason})
-KITABORA_WIRE(DailyRegister, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"date", &R::date},
-              {u"present", &R::present}, {u"absent", &R::absent}, {u"late", &R::late},
-              {u"total", &R::total}, {u"marked_by_name", &R::markedBy})
-KITABORA_WIRE(StaffAttendanceRecord, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"date", &R::date}, {u"staff_id", &R::staffId}, {u"staff_name", &R::staffName},
-              {u"department", &R::department}, {u"status", &R::status}, {u"check_in", &R::checkIn},
-              {u"check_out", &R::checkOut}, {u"reason", &R::reason})
-KITABORA_WIRE(Dormitory, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"gender", &R::gender}, {u"capacity", &R::capacity}, {u"staff_id", &R::staffId},
-              {u"block", &R::block})
-KITABORA_WIRE(BedAllocation, {u"school_id", &R::schoolId}, {u"dormitory_id", &R::dormitoryId},
-              {u"student_id", &R::studentId}, {u"bed_number", &R::bedNumber})
-KITABORA_WIRE(SignOutRecord, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"student_id", &R::studentId}, {u"dormitory_id", &R::dormitoryId},
-              {u"out_at", &R::outAt}, {u"expected_back_at", &R::expectedBackAt},
-              {u"returned_at", &R::returnedAt}, {u"reason", &R::reason},
-              {u"authorised_by", &R::authorisedBy})
-KITABORA_WIRE(ReportComment, {u"school_id", &R::schoolId}, {u"student_id", &R::studentId},
-              {u"term_id", &R::termId}, {u"scope", &R::scope}, {u"text", &R::text})
-KITABORA_WIRE(Announcement, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"title", &R::title},
-              {u"body", &R::body}, {u"audience", &R::audience}, {u"author_name", &R::author},
-              {u"date", &R::date}, {u"pinned", &R::pinned})
-KITABORA_WIRE(MessageLogEntry, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"channel", &R::channel}, {u"audience", &R::audience},
-              {u"recipients", &R::recipients}, {u"preview", &R::preview}, {u"status", &R::status},
-              {u"sent_by_name", &R::sentBy}, {u"sent_at", &R::date})
-KITABORA_WIRE(ExamRoom, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"capacity", &R::capacity}, {u"columns_per_row", &R::columns})
-KITABORA_WIRE(FeeItem, {u"name", &R::name}, {u"amount_kes", &R::amount},
-              {u"applies_to", &R::appliesTo})
-KITABORA_WIRE(FeeStructure, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"term_number", &R::term}, {u"year", &R::year})
-KITABORA_WIRE(Invoice, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"invoice_no", &R::invoiceNo}, {u"student_id", &R::studentId},
-              {u"student_name", &R::studentName}, {u"class_name", &R::className},
-              {u"term_number", &R::term}, {u"year", &R::year}, {u"amount_kes", &R::amount},
-              {u"paid_kes", &R::paid}, {u"status", &R::status}, {u"due_date", &R::dueDate})
-KITABORA_WIRE(Payment, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"receipt_no", &R::receiptNo}, {u"invoice_no", &R::invoiceNo},
-              {u"student_name", &R::studentName}, {u"amount_kes", &R::amount},
-              {u"method", &R::method}, {u"reference", &R::reference}, {u"date", &R::date},
-              {u"received_by_name", &R::receivedBy})
-KITABORA_WIRE(PaymentPromise, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"student_id", &R::studentId}, {u"student_name", &R::studentName},
-              {u"amount_kes", &R::amount}, {u"promised_date", &R::promisedDate},
-              {u"made_on", &R::madeOn}, {u"recorded_by_name", &R::recordedBy},
-              {u"status", &R::status}, {u"note", &R::note}, {u"kept_on", &R::keptOn})
-KITABORA_WIRE(Expense, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"date", &R::date},
-              {u"category", &R::category}, {u"description", &R::description},
-              {u"amount_kes", &R::amount}, {u"approved_by_name", &R::approvedBy},
-              {u"status", &R::status})
-KITABORA_WIRE(Scholarship, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"sponsor", &R::sponsor}, {u"student_name", &R::studentName},
-              {u"class_name", &R::className}, {u"type", &R::type}, {u"amount_kes", &R::amount},
-              {u"term", &R::term}, {u"status", &R::status})
-KITABORA_WIRE(MpesaAllocation, {u"student_id", &R::studentId}, {u"student_name", &R::studentName},
-              {u"amount_kes", &R::amount})
-KITABORA_WIRE(MpesaTransaction, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"transaction_id", &R::transactionId}, {u"phone", &R::phone},
-              {u"payer_name", &R::payerName}, {u"amount_kes", &R::amount},
-              {u"account_number", &R::accountNumber}, {u"occurred_at", &R::timestamp},
-              {u"status", &R::status}, {u"matched_by_name", &R::matchedBy},
-              {u"matched_at", &R::matchedAt})
-KITABORA_WIRE(SmsTemplate, {u"key", &R::key}, {u"name", &R::name}, {u"body", &R::body})
-KITABORA_WIRE(SmsRecipient, {u"id", &R::id}, {u"phone", &R::phone},
-              {u"guardian_name", &R::guardianName}, {u"student_id", &R::studentId},
-              {u"student_name", &R::studentName}, {u"rendered_body", &R::renderedBody},
-              {u"segments", &R::segments}, {u"cost_kes", &R::cost}, {u"status", &R::status},
-              {u"failure_reason", &R::failureReason}, {u"message_id", &R::messageId})
-KITABORA_WIRE(SmsCampaign, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"template_key", &R::templateKey}, {u"group_label", &R::groupLabel},
-              {u"sent_by_name", &R::sentBy}, {u"sent_at", &R::sentAt})
-KITABORA_WIRE(Book, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"isbn", &R::isbn},
-              {u"title", &R::title}, {u"author", &R::author}, {u"category", &R::category},
-              {u"shelf", &R::shelf}, {u"copies", &R::copies}, {u"available", &R::available})
-KITABORA_WIRE(Loan, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"book_title", &R::bookTitle},
-              {u"borrower_name", &R::borrower}, {u"borrower_type", &R::borrowerType},
-              {u"issued_date", &R::issuedDate}, {u"due_date", &R::dueDate}, {u"status", &R::status},
-              {u"fine_kes", &R::fine}, {u"returned_date", &R::returnedDate})
-KITABORA_WIRE(Asset, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"tag", &R::tag},
-              {u"name", &R::name}, {u"category", &R::category}, {u"location", &R::location},
-              {u"condition", &R::condition}, {u"value_kes", &R::value},
-              {u"purchase_date", &R::purchaseDate})
-KITABORA_WIRE(StockItem, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"category", &R::category}, {u"unit", &R::unit}, {u"quantity", &R::quantity},
-              {u"reorder_level", &R::reorderLevel})
-KITABORA_WIRE(ProcurementOrder, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"order_no", &R::orderNo}, {u"supplier", &R::supplier},
-              {u"description", &R::description}, {u"amount_kes", &R::amount}, {u"date", &R::date},
-              {u"status", &R::status})
-KITABORA_WIRE(TransportRoute, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"fare_per_term_kes", &R::farePerTerm})
-KITABORA_WIRE(Driver, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"phone", &R::phone}, {u"license_no", &R::licenseNo},
-              {u"license_class", &R::licenseClass}, {u"status", &R::status})
-KITABORA_WIRE(Bus, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"reg_no", &R::regNo},
-              {u"capacity", &R::capacity}, {u"driver_name", &R::driver}, {u"status", &R::status})
-KITABORA_WIRE(TransportAssignment, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"student_name", &R::studentName}, {u"class_name", &R::className},
-              {u"pickup_stop", &R::pickupStop}, {u"bus_reg_no", &R::busRegNo})
-KITABORA_WIRE(AppUser, {u"id", &R::id}, {u"school_id", &R::schoolId}, {u"name", &R::name},
-              {u"email", &R::email}, {u"phone", &R::phone}, {u"role", &R::role},
-              {u"staff_id", &R::staffId}, {u"status", &R::status}, {u"last_active", &R::lastActive})
-KITABORA_WIRE(ActivityItem, {u"id", &R::id}, {u"school_id", &R::schoolId},
-              {u"actor_name", &R::actor}, {u"action", &R::action}, {u"module", &R::module},
-              {u"time_label", &R::time})
+KITABORA_WIRE(LeaveRequest, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"staff_id"_L1, &R::staffId}, {"staff_name"_L1, &R::staffName}, {"type"_L1, &R::type},
+              {"start_date"_L1, &R::startDate}, {"end_date"_L1, &R::endDate}, {"days"_L1, &R::days},
+              {"reason"_L1, &R::reason}, {"status"_L1, &R::status})
+KITABORA_WIRE(TransferRecord, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"student_id"_L1, &R::studentId}, {"student_name"_L1, &R::studentName},
+              {"date"_L1, &R::date}, {"direction"_L1, &R::direction},
+              {"other_school"_L1, &R::school}, {"reason"_L1, &R::reason})
+KITABORA_WIRE(ConductRecord, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"student_id"_L1, &R::studentId}, {"kind"_L1, &R::kind}, {"date"_L1, &R::date},
+              {"category"_L1, &R::category}, {"description"_L1, &R::description},
+              {"action"_L1, &R::action}, {"reported_by"_L1, &R::reportedBy},
+              {"status"_L1, &R::status}, {"resolved_by"_L1, &R::resolvedBy},
+              {"resolved_at"_L1, &R::resolvedAt}, {"notify_parent"_L1, &R::notifyParent},
+              {"parent_notified_at"_L1, &R::parentNotifiedAt})
+KITABORA_WIRE(SlotDescription, {"school_id"_L1, &R::schoolId},
+              {"allocation_id"_L1, &R::allocationId}, {"text"_L1, &R::text},
+              {"updated_by"_L1, &R::updatedBy}, {"updated_at"_L1, &R::updatedAt})
+KITABORA_WIRE(LessonEntry, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"allocation_id"_L1, &R::allocationId}, {"slot_id"_L1, &R::slotId},
+              {"date"_L1, &R::date}, {"topic"_L1, &R::topic}, {"objectives"_L1, &R::objectives},
+              {"notes"_L1, &R::notes}, {"homework"_L1, &R::homework},
+              {"created_by"_L1, &R::createdBy}, {"created_at"_L1, &R::createdAt})
+KITABORA_WIRE(HomeworkAssignment, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"title"_L1, &R::title}, {"teacher_name"_L1, &R::teacher}, {"type"_L1, &R::type},
+              {"due_date"_L1, &R::dueDate}, {"submitted"_L1, &R::submitted},
+              {"total"_L1, &R::total})
+KITABORA_WIRE(Exam, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"type"_L1, &R::type}, {"term_number"_L1, &R::term}, {"year"_L1, &R::year},
+              {"start_date"_L1, &R::startDate}, {"end_date"_L1, &R::endDate},
+              {"status"_L1, &R::status})
+KITABORA_WIRE(StudentAttendanceRecord, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"date"_L1, &R::date}, {"student_id"_L1, &R::studentId},
+              {"student_name"_L1, &R::studentName}, {"class_name"_L1, &R::className},
+              {"stream"_L1, &R::stream}, {"status"_L1, &R::status}, {"reason"_L1, &R::reason})
+KITABORA_WIRE(DailyRegister, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"date"_L1, &R::date}, {"present"_L1, &R::present}, {"absent"_L1, &R::absent},
+              {"late"_L1, &R::late}, {"total"_L1, &R::total}, {"marked_by_name"_L1, &R::markedBy})
+KITABORA_WIRE(StaffAttendanceRecord, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"date"_L1, &R::date}, {"staff_id"_L1, &R::staffId}, {"staff_name"_L1, &R::staffName},
+              {"department"_L1, &R::department}, {"status"_L1, &R::status},
+              {"check_in"_L1, &R::checkIn}, {"check_out"_L1, &R::checkOut},
+              {"reason"_L1, &R::reason})
+KITABORA_WIRE(Dormitory, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"gender"_L1, &R::gender}, {"capacity"_L1, &R::capacity},
+              {"staff_id"_L1, &R::staffId}, {"block"_L1, &R::block})
+KITABORA_WIRE(BedAllocation, {"school_id"_L1, &R::schoolId}, {"dormitory_id"_L1, &R::dormitoryId},
+              {"student_id"_L1, &R::studentId}, {"bed_number"_L1, &R::bedNumber})
+KITABORA_WIRE(SignOutRecord, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"student_id"_L1, &R::studentId}, {"dormitory_id"_L1, &R::dormitoryId},
+              {"out_at"_L1, &R::outAt}, {"expected_back_at"_L1, &R::expectedBackAt},
+              {"returned_at"_L1, &R::returnedAt}, {"reason"_L1, &R::reason},
+              {"authorised_by"_L1, &R::authorisedBy})
+KITABORA_WIRE(ReportComment, {"school_id"_L1, &R::schoolId}, {"student_id"_L1, &R::studentId},
+              {"term_id"_L1, &R::termId}, {"scope"_L1, &R::scope}, {"text"_L1, &R::text})
+KITABORA_WIRE(Announcement, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"title"_L1, &R::title}, {"body"_L1, &R::body}, {"audience"_L1, &R::audience},
+              {"author_name"_L1, &R::author}, {"date"_L1, &R::date}, {"pinned"_L1, &R::pinned})
+KITABORA_WIRE(MessageLogEntry, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"channel"_L1, &R::channel}, {"audience"_L1, &R::audience},
+              {"recipients"_L1, &R::recipients}, {"preview"_L1, &R::preview},
+              {"status"_L1, &R::status}, {"sent_by_name"_L1, &R::sentBy}, {"sent_at"_L1, &R::date})
+KITABORA_WIRE(ExamRoom, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"capacity"_L1, &R::capacity}, {"columns_per_row"_L1, &R::columns})
+KITABORA_WIRE(FeeItem, {"name"_L1, &R::name}, {"amount_kes"_L1, &R::amount},
+              {"applies_to"_L1, &R::appliesTo})
+KITABORA_WIRE(FeeStructure, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"term_number"_L1, &R::term}, {"year"_L1, &R::year})
+KITABORA_WIRE(Invoice, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"invoice_no"_L1, &R::invoiceNo}, {"student_id"_L1, &R::studentId},
+              {"student_name"_L1, &R::studentName}, {"class_name"_L1, &R::className},
+              {"term_number"_L1, &R::term}, {"year"_L1, &R::year}, {"amount_kes"_L1, &R::amount},
+              {"paid_kes"_L1, &R::paid}, {"status"_L1, &R::status}, {"due_date"_L1, &R::dueDate})
+KITABORA_WIRE(Payment, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"receipt_no"_L1, &R::receiptNo}, {"invoice_no"_L1, &R::invoiceNo},
+              {"student_name"_L1, &R::studentName}, {"amount_kes"_L1, &R::amount},
+              {"method"_L1, &R::method}, {"reference"_L1, &R::reference}, {"date"_L1, &R::date},
+              {"received_by_name"_L1, &R::receivedBy})
+KITABORA_WIRE(PaymentPromise, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"student_id"_L1, &R::studentId}, {"student_name"_L1, &R::studentName},
+              {"amount_kes"_L1, &R::amount}, {"promised_date"_L1, &R::promisedDate},
+              {"made_on"_L1, &R::madeOn}, {"recorded_by_name"_L1, &R::recordedBy},
+              {"status"_L1, &R::status}, {"note"_L1, &R::note}, {"kept_on"_L1, &R::keptOn})
+KITABORA_WIRE(Expense, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"date"_L1, &R::date},
+              {"category"_L1, &R::category}, {"description"_L1, &R::description},
+              {"amount_kes"_L1, &R::amount}, {"approved_by_name"_L1, &R::approvedBy},
+              {"status"_L1, &R::status})
+KITABORA_WIRE(Scholarship, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"sponsor"_L1, &R::sponsor}, {"student_name"_L1, &R::studentName},
+              {"class_name"_L1, &R::className}, {"type"_L1, &R::type},
+              {"amount_kes"_L1, &R::amount}, {"term"_L1, &R::term}, {"status"_L1, &R::status})
+KITABORA_WIRE(MpesaAllocation, {"student_id"_L1, &R::studentId},
+              {"student_name"_L1, &R::studentName}, {"amount_kes"_L1, &R::amount})
+KITABORA_WIRE(MpesaTransaction, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"transaction_id"_L1, &R::transactionId}, {"phone"_L1, &R::phone},
+              {"payer_name"_L1, &R::payerName}, {"amount_kes"_L1, &R::amount},
+              {"account_number"_L1, &R::accountNumber}, {"occurred_at"_L1, &R::timestamp},
+              {"status"_L1, &R::status}, {"matched_by_name"_L1, &R::matchedBy},
+              {"matched_at"_L1, &R::matchedAt})
+KITABORA_WIRE(SmsTemplate, {"key"_L1, &R::key}, {"name"_L1, &R::name}, {"body"_L1, &R::body})
+KITABORA_WIRE(SmsRecipient, {"id"_L1, &R::id}, {"phone"_L1, &R::phone},
+              {"guardian_name"_L1, &R::guardianName}, {"student_id"_L1, &R::studentId},
+              {"student_name"_L1, &R::studentName}, {"rendered_body"_L1, &R::renderedBody},
+              {"segments"_L1, &R::segments}, {"cost_kes"_L1, &R::cost}, {"status"_L1, &R::status},
+              {"failure_reason"_L1, &R::failureReason}, {"message_id"_L1, &R::messageId})
+KITABORA_WIRE(SmsCampaign, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"template_key"_L1, &R::templateKey}, {"group_label"_L1, &R::groupLabel},
+              {"sent_by_name"_L1, &R::sentBy}, {"sent_at"_L1, &R::sentAt})
+KITABORA_WIRE(Book, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"isbn"_L1, &R::isbn},
+              {"title"_L1, &R::title}, {"author"_L1, &R::author}, {"category"_L1, &R::category},
+              {"shelf"_L1, &R::shelf}, {"copies"_L1, &R::copies}, {"available"_L1, &R::available})
+KITABORA_WIRE(Loan, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"book_title"_L1, &R::bookTitle}, {"borrower_name"_L1, &R::borrower},
+              {"borrower_type"_L1, &R::borrowerType}, {"issued_date"_L1, &R::issuedDate},
+              {"due_date"_L1, &R::dueDate}, {"status"_L1, &R::status}, {"fine_kes"_L1, &R::fine},
+              {"returned_date"_L1, &R::returnedDate})
+KITABORA_WIRE(Asset, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"tag"_L1, &R::tag},
+              {"name"_L1, &R::name}, {"category"_L1, &R::category}, {"location"_L1, &R::location},
+              {"condition"_L1, &R::condition}, {"value_kes"_L1, &R::value},
+              {"purchase_date"_L1, &R::purchaseDate})
+KITABORA_WIRE(StockItem, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"category"_L1, &R::category}, {"unit"_L1, &R::unit}, {"quantity"_L1, &R::quantity},
+              {"reorder_level"_L1, &R::reorderLevel})
+KITABORA_WIRE(ProcurementOrder, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"order_no"_L1, &R::orderNo}, {"supplier"_L1, &R::supplier},
+              {"description"_L1, &R::description}, {"amount_kes"_L1, &R::amount},
+              {"date"_L1, &R::date}, {"status"_L1, &R::status})
+KITABORA_WIRE(TransportRoute, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"name"_L1, &R::name}, {"fare_per_term_kes"_L1, &R::farePerTerm})
+KITABORA_WIRE(Driver, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"phone"_L1, &R::phone}, {"license_no"_L1, &R::licenseNo},
+              {"license_class"_L1, &R::licenseClass}, {"status"_L1, &R::status})
+KITABORA_WIRE(Bus, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"reg_no"_L1, &R::regNo},
+              {"capacity"_L1, &R::capacity}, {"driver_name"_L1, &R::driver},
+              {"status"_L1, &R::status})
+KITABORA_WIRE(TransportAssignment, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"student_name"_L1, &R::studentName}, {"class_name"_L1, &R::className},
+              {"pickup_stop"_L1, &R::pickupStop}, {"bus_reg_no"_L1, &R::busRegNo})
+KITABORA_WIRE(AppUser, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId}, {"name"_L1, &R::name},
+              {"email"_L1, &R::email}, {"phone"_L1, &R::phone}, {"role"_L1, &R::role},
+              {"staff_id"_L1, &R::staffId}, {"status"_L1, &R::status},
+              {"last_active"_L1, &R::lastActive})
+KITABORA_WIRE(ActivityItem, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
+              {"actor_name"_L1, &R::actor}, {"action"_L1, &R::action}, {"module"_L1, &R::module},
+              {"time_label"_L1, &R::time})
 
 #undef KITABORA_WIRE
 
@@ -174,18 +183,24 @@ template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Texts through textOrEmpty, numbers through numberOr0, optional texts
 // absent when null or empty: the same reading as a converted row gives.
-template <typename R> R fromWireRow(const QJsonObject& row) {
+template <typename R> R fromWireRow(WireTableReader& row) {
     R r;
     for (const Column<R>& c : Wire<R>::columns) {
-        const QJsonValue v = row.value(c.name);
-        std::visit(Overloaded{[&](QString R::*f) { r.*f = textOrEmpty(v); },
-                              [&](std::optional<QString> R::*f) { r.*f = optionalText(v); },
-                              [&](int R::*f) { r.*f = int(numberOr0(v)); },
-                              [&](double R::*f) { r.*f = numberOr0(v); },
-                              [&](bool R::*f) { r.*f = boolOrFalse(v); }},
-                   c.field);
+        std::visit(
+            Overloaded{[&](QString R::*f) { r.*f = row.text(c.name); },
+                       [&](std::optional<QString> R::*f) { r.*f = row.optionalText(c.name); },
+                       [&](int R::*f) { r.*f = clampToInt(row.number(c.name)); },
+                       [&](double R::*f) { r.*f = row.number(c.name); },
+                       [&](bool R::*f) { r.*f = row.flag(c.name); }},
+            c.field);
     }
     return r;
+}
+
+template <typename R> R fromWireRow(const QJsonObject& row) {
+    WireTableReader reader;
+    reader.setRow(row);
+    return fromWireRow<R>(reader);
 }
 
 // Every column is written; an absent optional goes out as null.
@@ -207,6 +222,7 @@ template <typename R> QJsonObject toWireRow(const R& r) {
 
 #define KITABORA_WIRE_INSTANTIATE(Record)                                                          \
     template Record fromWireRow<Record>(const QJsonObject&);                                       \
+    template Record fromWireRow<Record>(WireTableReader&);                                         \
     template QJsonObject toWireRow<Record>(const Record&);
 
 KITABORA_WIRE_INSTANTIATE(LeaveRequest)

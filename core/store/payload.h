@@ -8,6 +8,7 @@
 namespace kitabora {
 
 struct Stores;
+class WireTableReader;
 
 // One table of the bootstrap's `raw` member with its columns in wire order.
 struct RawTableColumns {
@@ -29,6 +30,8 @@ QJsonObject bootstrapPayload(const Stores& stores, const QString& schoolId);
 // tables whose rows map field by field. Columns filled from lookups or from
 // other tables are left to the loader and to bootstrapPayload.
 template <typename Record> Record fromWireRow(const QJsonObject& row);
+// The same for the current row of a reader going through a whole table.
+template <typename Record> Record fromWireRow(WireTableReader& row);
 template <typename Record> QJsonObject toWireRow(const Record& record);
 
 } // namespace kitabora

@@ -265,14 +265,14 @@ School schoolFromJson(const QJsonObject& o)
 
 AcademicYear academicYearFromJson(const QJsonObject& o)
 {
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), int(numberOr0(o[u"year"])),
+    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), intOr0(o[u"year"]),
             boolOrFalse(o[u"isCurrent"])};
 }
 
 Term termFromJson(const QJsonObject& o)
 {
     return {textOrEmpty(o[u"id"]),        textOrEmpty(o[u"schoolId"]),
-            int(numberOr0(o[u"year"])),   int(numberOr0(o[u"number"])),
+            intOr0(o[u"year"]),   intOr0(o[u"number"]),
             textOrEmpty(o[u"startDate"]), textOrEmpty(o[u"endDate"]),
             boolOrFalse(o[u"isCurrent"])};
 }
@@ -286,19 +286,19 @@ Campus campusFromJson(const QJsonObject& o)
 Department departmentFromJson(const QJsonObject& o)
 {
     return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"head"]), int(numberOr0(o[u"staffCount"]))};
+            textOrEmpty(o[u"head"]), intOr0(o[u"staffCount"])};
 }
 
 SchoolClass schoolClassFromJson(const QJsonObject& o)
 {
     return {textOrEmpty(o[u"id"]),    textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"level"]), textOrEmpty(o[u"classTeacher"]), int(numberOr0(o[u"students"]))};
+            textOrEmpty(o[u"level"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
 }
 
 Stream streamFromJson(const QJsonObject& o)
 {
     return {textOrEmpty(o[u"id"]),   textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"classId"]),
-            textOrEmpty(o[u"name"]), textOrEmpty(o[u"classTeacher"]), int(numberOr0(o[u"students"]))};
+            textOrEmpty(o[u"name"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
 }
 
 SchoolSettings schoolSettingsFromJson(const QJsonObject& o)

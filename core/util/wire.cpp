@@ -1,7 +1,9 @@
 #include "core/util/wire.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kitabora {
 
@@ -62,7 +64,7 @@ double numberOr0(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::Double:
-        return value.toDouble();
+        return std::isfinite(value.toDouble()) ? value.toDouble() : 0.0;
     case QJsonValue::Bool:
         return value.toBool() ? 1.0 : 0.0;
     case QJsonValue::String: {
@@ -71,11 +73,26 @@ double numberOr0(const QJsonValue& value)
             return 0.0;
         bool ok = false;
         const double d = text.toDouble(&ok);
-        return ok ? d : 0.0;
+        // "inf" and "nan" parse as numbers but are no amount or count.
+        return ok && std::isfinite(d) ? d : 0.0;
     }
     default:
         return 0.0;
     }
+}
+
+int intOr0(const QJsonValue& value)
+{
+    return clampToInt(numberOr0(value));
+}
+
+int clampToInt(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, lo, hi));
 }
 
 QString textOrEmpty(const QJsonValue& value)
@@ -163,7 +180,7 @@ std::optional<int> optionalInt(const QJsonValue& value)
 {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    return static_cast<int>(std::lround(numberOr0(value)));
+    return clampToInt(std::round(numberOr0(value)));
 }
 
 QJsonArray toJsonArray(const QStringList& texts)

@@ -16,7 +16,11 @@ QString toCamelKey(QStringView key);
 QJsonObject convertRow(const QJsonObject& row);
 QList<QJsonObject> convertRows(const QJsonArray& rows);
 
-double numberOr0(const QJsonValue& value);
+double numberOr0(const QJsonValue& value); // non-finite values read as 0
+// Counts and positions: numberOr0 truncated toward zero and kept inside int's
+// range, so an absurd number from the wire can never overflow the conversion.
+int intOr0(const QJsonValue& value);
+int clampToInt(double value);
 QString textOrEmpty(const QJsonValue& value);
 // Shortest plain decimal text of a number: 12, 12.5, 12500000 (never exponent form).
 QString plainNumber(double value);

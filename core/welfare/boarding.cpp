@@ -14,7 +14,7 @@ Dormitory dormitoryFromJson(const QJsonObject& o) {
     r.schoolId = textOrEmpty(o[u"schoolId"]);
     r.name = textOrEmpty(o[u"name"]);
     r.gender = textOrEmpty(o[u"gender"]);
-    r.capacity = int(numberOr0(o[u"capacity"]));
+    r.capacity = intOr0(o[u"capacity"]);
     r.staffId = textOrEmpty(o[u"staffId"]);
     r.block = textOrEmpty(o[u"block"]);
     return r;
@@ -27,7 +27,7 @@ BedAllocation bedAllocationFromJson(const QJsonObject& o) {
     r.studentId = textOrEmpty(o[u"studentId"]);
     r.studentName = textOrEmpty(o[u"studentName"]);
     r.className = textOrEmpty(o[u"className"]);
-    r.bedNumber = int(numberOr0(o[u"bedNumber"]));
+    r.bedNumber = intOr0(o[u"bedNumber"]);
     return r;
 }
 

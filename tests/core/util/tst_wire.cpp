@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <limits>
+
 using namespace kitabora;
 using namespace Qt::StringLiterals;
 
@@ -57,6 +59,29 @@ private Q_SLOTS:
         QCOMPARE(optionalText(QJsonValue(u""_s)), std::nullopt);
         QCOMPARE(optionalText(QJsonValue(QJsonValue::Null)), std::nullopt);
         QCOMPARE(optionalText(QJsonValue(u"0"_s)), std::optional<QString>(u"0"_s));
+    }
+
+    // Numbers from the wire that are no real amount or count read as 0, and
+    // counts stay inside int's range instead of overflowing the conversion.
+    void unusableNumbers_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<int>("integer");
+        QTest::newRow("text inf") << QJsonValue(u"inf"_s) << 0.0 << 0;
+        QTest::newRow("text nan") << QJsonValue(u"nan"_s) << 0.0 << 0;
+        QTest::newRow("huge") << QJsonValue(1e300) << 1e300 << std::numeric_limits<int>::max();
+        QTest::newRow("huge negative text") << QJsonValue(u"-1e300"_s) << -1e300 << std::numeric_limits<int>::min();
+        QTest::newRow("fraction truncates") << QJsonValue(41.9) << 41.9 << 41;
+        QTest::newRow("not a number") << QJsonValue(u"twelve"_s) << 0.0 << 0;
+    }
+    void unusableNumbers()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(double, number);
+        QFETCH(int, integer);
+        QCOMPARE(numberOr0(value), number);
+        QCOMPARE(intOr0(value), integer);
     }
 
     void nameByIdLaterWins()
