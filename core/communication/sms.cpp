@@ -8,26 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-namespace {
-
-template <typename Record, typename Reader>
-QList<Record> listFromJson(const QJsonArray& array, Reader read) {
-    QList<Record> out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array)
-        out.append(read(v.toObject()));
-    return out;
-}
-
-template <typename Record> QJsonArray listToJson(const QList<Record>& records) {
-    QJsonArray out;
-    for (const Record& r : records)
-        out.append(toJson(r));
-    return out;
-}
-
-} // namespace
-
 SmsTemplate smsTemplateFromJson(const QJsonObject& o) {
     SmsTemplate r;
     r.key = textOrEmpty(o[u"key"]);
