@@ -1,6 +1,7 @@
 #include "tests/e2e/clientharness.h"
 
 #include "client/frame/frameheader.h"
+#include "client/frame/router.h"
 #include "client/widgets/switch.h"
 
 #include <QDir>
@@ -66,6 +67,36 @@ private Q_SLOTS:
         QTest::qWait(50);
         checkNothingClipped(&w);
         save(w, u"frame-principal-dark.png"_s);
+    }
+
+    // Each role's own frame, and the screens inside it, read cleanly too.
+    void framesOfRoles_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("principal on staff") << u"usr-001"_s << u"/staff"_s << 1440 << u"frame-staff.png"_s;
+        QTest::newRow("administrator on schools") << u"usr-013"_s << u"/schools"_s << 1440 << u"frame-schools-admin.png"_s;
+        QTest::newRow("class teacher at home") << u"usr-004"_s << u"/"_s << 1440 << u"frame-teacher.png"_s;
+        QTest::newRow("bursar at home") << u"usr-012"_s << u"/"_s << 1280 << u"frame-bursar.png"_s;
+        QTest::newRow("deputy at the minimum width") << u"usr-002"_s << u"/staff"_s << 1024 << u"frame-deputy-minimum-width.png"_s;
+    }
+    void framesOfRoles()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QString, path);
+        QFETCH(int, width);
+        QFETCH(QString, file);
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        w.resize(width, 900);
+        QVERIFY(h.signIn(userId));
+        w.router().navigate(path);
+        QTest::qWait(100);
+        checkNothingClipped(&w);
+        save(w, file);
     }
 };
 
