@@ -30,7 +30,8 @@ endfunction()
 
 # kitabora_add_test(source LINK lib...)
 # One executable per tst_*.cpp, named after the file, run on the offscreen
-# platform with test-mode standard paths so no test touches the user's files.
+# platform with data, configuration and runtime folders inside the build tree,
+# so no test reads or writes the user's own files.
 function(kitabora_add_test source)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   get_filename_component(name ${source} NAME_WE)
@@ -43,6 +44,6 @@ function(kitabora_add_test source)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} Qt6::Test)
   add_test(NAME ${area}/${name} COMMAND ${target})
   set_tests_properties(${area}/${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
     TIMEOUT 300)
 endfunction()
