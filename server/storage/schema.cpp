@@ -29,10 +29,10 @@ ColumnType typeFromLetter(QStringView letter)
 // type one of t (text, the default), i (integer), n (number), b (yes/no),
 // j (nested list or record kept as JSON text). The key is the camelCase of
 // the column unless one is given.
-QList<ColumnSpec> columns(QStringView spec)
+QList<ColumnSpec> columns(QStringView definition)
 {
     QList<ColumnSpec> result;
-    for (QStringView token : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (QStringView token : definition.split(u' ', Qt::SkipEmptyParts)) {
         ColumnSpec c;
         const qsizetype colon = token.indexOf(u':');
         if (colon >= 0) {
@@ -50,7 +50,7 @@ QList<ColumnSpec> columns(QStringView spec)
     return result;
 }
 
-TableSpec typed(QString name, QString member, ParentScope scope, QStringView spec,
+TableSpec typed(QString name, QString member, ParentScope scope, QStringView definition,
                 TableForm form = TableForm::TypedList)
 {
     TableSpec t;
@@ -58,7 +58,7 @@ TableSpec typed(QString name, QString member, ParentScope scope, QStringView spe
     t.member = std::move(member);
     t.form = form;
     t.parentScope = scope;
-    t.columns = columns(spec);
+    t.columns = columns(definition);
     return t;
 }
 
