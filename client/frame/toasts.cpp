@@ -19,37 +19,22 @@ constexpr int kToastWidth = 360;
 constexpr int kMargin = 16;
 constexpr int kGap = 8;
 
-QString accentOf(ToastKind kind)
-{
-    switch (kind) {
-    case ToastKind::Success: return u"#16a34a"_s;
-    case ToastKind::Error: return u"#dc2626"_s;
-    case ToastKind::Warning: return u"#d97706"_s;
-    case ToastKind::Information: break;
-    }
-    return u"#2563eb"_s;
-}
+// How each kind of toast looks: accent colour, theme icon, and the name tests read.
+struct ToastLook {
+    QString accent;
+    QString icon;
+    QString name;
+};
 
-QString iconOf(ToastKind kind)
+ToastLook lookOf(ToastKind kind)
 {
     switch (kind) {
-    case ToastKind::Success: return u"dialog-ok"_s;
-    case ToastKind::Error: return u"dialog-error"_s;
-    case ToastKind::Warning: return u"dialog-warning"_s;
+    case ToastKind::Success: return {u"#16a34a"_s, u"dialog-ok"_s, u"success"_s};
+    case ToastKind::Error: return {u"#dc2626"_s, u"dialog-error"_s, u"error"_s};
+    case ToastKind::Warning: return {u"#d97706"_s, u"dialog-warning"_s, u"warning"_s};
     case ToastKind::Information: break;
     }
-    return u"dialog-information"_s;
-}
-
-QString kindName(ToastKind kind)
-{
-    switch (kind) {
-    case ToastKind::Success: return u"success"_s;
-    case ToastKind::Error: return u"error"_s;
-    case ToastKind::Warning: return u"warning"_s;
-    case ToastKind::Information: break;
-    }
-    return u"information"_s;
+    return {u"#2563eb"_s, u"dialog-information"_s, u"information"_s};
 }
 
 } // namespace
@@ -78,7 +63,7 @@ void Toasts::toast(ToastKind kind, const QString& title, const QString& descript
         return;
     auto* card = new QFrame(m_host);
     card->setObjectName(u"toast"_s);
-    card->setProperty("toastKind", kindName(kind));
+    card->setProperty("toastKind", lookOf(kind).name);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedWidth(kToastWidth);
     // Fixed colours: toasts do not follow the frame's dark-mode switch.
@@ -87,13 +72,13 @@ void Toasts::toast(ToastKind kind, const QString& title, const QString& descript
                         " QLabel { color: #18181b; background: transparent; border: none; }"
                         " QLabel#toastDescription { color: #52525b; }"
                         " QToolButton { border: none; background: transparent; }"_s
-                            .arg(accentOf(kind)));
+                            .arg(lookOf(kind).accent));
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
     row->setSpacing(10);
     auto* icon = new QLabel(card);
-    icon->setPixmap(QIcon::fromTheme(iconOf(kind)).pixmap(20, 20));
+    icon->setPixmap(QIcon::fromTheme(lookOf(kind).icon).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "core/academics/assessments.h"
 #include "core/store/stores.h"
+#include "core/util/records.h"
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -161,11 +162,7 @@ QList<Subject> demonstrationSubjects() {
 }
 
 QList<Subject> subjects(const Stores& stores, const QString& schoolId) {
-    QList<Subject> out;
-    for (const Subject& s : stores.subjects.subjects)
-        if (s.schoolId == schoolId)
-            out.append(s);
-    return out;
+    return ofSchool(stores.subjects.subjects, schoolId);
 }
 
 std::optional<Subject> subjectById(const Stores& stores, const QString& subjectId) {

@@ -1,6 +1,7 @@
 #include "core/access/users.h"
 
 #include "core/store/stores.h"
+#include "core/util/records.h"
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -11,11 +12,7 @@ namespace kitabora {
 
 QList<AppUser> usersOf(const Stores& stores, const QString& schoolId)
 {
-    QList<AppUser> out;
-    for (const AppUser& u : stores.users.users)
-        if (u.schoolId == schoolId)
-            out.append(u);
-    return out;
+    return ofSchool(stores.users.users, schoolId);
 }
 
 const AppUser* userById(const Stores& stores, const QString& userId)

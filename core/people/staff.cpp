@@ -1,6 +1,7 @@
 #include "core/people/staff.h"
 
 #include "core/store/stores.h"
+#include "core/util/records.h"
 #include "core/util/wire.h"
 
 using namespace Qt::StringLiterals;
@@ -9,20 +10,12 @@ namespace kitabora {
 
 QList<StaffMember> staffOf(const Stores& stores, const QString& schoolId)
 {
-    QList<StaffMember> out;
-    for (const StaffMember& m : stores.staff.members)
-        if (m.schoolId == schoolId)
-            out.append(m);
-    return out;
+    return ofSchool(stores.staff.members, schoolId);
 }
 
 QList<LeaveRequest> leaveRequestsOf(const Stores& stores, const QString& schoolId)
 {
-    QList<LeaveRequest> out;
-    for (const LeaveRequest& r : stores.staff.leaveRequests)
-        if (r.schoolId == schoolId)
-            out.append(r);
-    return out;
+    return ofSchool(stores.staff.leaveRequests, schoolId);
 }
 
 std::optional<StaffMember> staffById(const Stores& stores, const QString& staffId)

@@ -2,6 +2,7 @@
 
 #include "core/store/reference.h"
 #include "core/store/stores.h"
+#include "core/util/records.h"
 #include "core/util/wire.h"
 
 #include <QCollator>
@@ -89,11 +90,7 @@ std::optional<Student> studentById(const Stores& stores, const QString& schoolId
 
 QList<TransferRecord> transfersOf(const Stores& stores, const QString& schoolId)
 {
-    QList<TransferRecord> out;
-    for (const TransferRecord& t : stores.students.transfers)
-        if (t.schoolId == schoolId)
-            out.append(t);
-    return out;
+    return ofSchool(stores.students.transfers, schoolId);
 }
 
 Student admitStudent(Stores& stores, const AdmissionInput& input)

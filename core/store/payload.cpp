@@ -385,13 +385,6 @@ QJsonArray typedArray(const QList<Record>& records, const QString& schoolId) {
     return out;
 }
 
-template <typename Record> QJsonArray typedArray(const QList<Record>& records) {
-    QJsonArray out;
-    for (const Record& r : records)
-        out.append(toJson(r));
-    return out;
-}
-
 template <typename Record>
 QJsonArray wireRows(const QList<Record>& records, const QString& schoolId) {
     QJsonArray out;
@@ -413,9 +406,10 @@ template <typename Record> QHash<QString, QString> idByName(const QList<Record>&
 QJsonObject typedPart(const Stores& stores, const QString& schoolId) {
     const StructureStore& st = stores.structure;
     QJsonObject typed;
-    typed.insert(u"schools"_s, typedArray(schoolById(stores, schoolId)
-                                              ? QList<School>{*schoolById(stores, schoolId)}
-                                              : QList<School>{}));
+    QList<School> school;
+    if (const auto found = schoolById(stores, schoolId))
+        school.append(*found);
+    typed.insert(u"schools"_s, listToJson(school));
     typed.insert(u"academicYears"_s, typedArray(st.academicYears, schoolId));
     typed.insert(u"terms"_s, typedArray(st.terms, schoolId));
     typed.insert(u"campuses"_s, typedArray(st.campuses, schoolId));
@@ -429,11 +423,11 @@ QJsonObject typedPart(const Stores& stores, const QString& schoolId) {
     if (stores.grading.scales.contains(schoolId))
         grading.insert(schoolId, toJson(stores.grading.scales.value(schoolId)));
     typed.insert(u"grading"_s, grading);
-    typed.insert(u"staff"_s, typedArray(staffOf(stores, schoolId)));
-    typed.insert(u"students"_s, typedArray(studentsOf(stores, schoolId)));
-    typed.insert(u"subjects"_s, typedArray(subjects(stores, schoolId)));
-    typed.insert(u"allocations"_s, typedArray(teachingAllocations(stores, schoolId)));
-    typed.insert(u"assessments"_s, typedArray(formalAssessments(stores, schoolId)));
+    typed.insert(u"staff"_s, listToJson(staffOf(stores, schoolId)));
+    typed.insert(u"students"_s, listToJson(studentsOf(stores, schoolId)));
+    typed.insert(u"subjects"_s, listToJson(subjects(stores, schoolId)));
+    typed.insert(u"allocations"_s, listToJson(teachingAllocations(stores, schoolId)));
+    typed.insert(u"assessments"_s, listToJson(formalAssessments(stores, schoolId)));
     return typed;
 }
 

@@ -1,6 +1,7 @@
 #include "core/store/structure.h"
 
 #include "core/store/stores.h"
+#include "core/util/records.h"
 #include "core/util/wire.h"
 
 using namespace Qt::StringLiterals;
@@ -8,16 +9,6 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 namespace {
-
-template <typename Record>
-QList<Record> ofSchool(const QList<Record>& records, const QString& schoolId)
-{
-    QList<Record> out;
-    for (const Record& r : records)
-        if (r.schoolId == schoolId)
-            out.append(r);
-    return out;
-}
 
 struct ClassSeed {
     const char16_t* suffix;

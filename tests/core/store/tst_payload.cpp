@@ -2,6 +2,7 @@
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
+#include "core/util/records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -104,16 +105,6 @@ void fillEveryTable(Stores& s)
     s.transport.assignments = {{u"ta-1"_s, kNhh, student.name, student.className, u"Route A — Ol Kalou"_s, u"Market"_s, u"KBZ 123A"_s}};
     s.transport.drivers = {{u"drv-1"_s, kNhh, u"Juma"_s, u"0700"_s, u"DL-1"_s, u"PSV — Class D"_s, u"active"_s}};
     s.activity.items = {{u"act-1"_s, kNhh, staff.name, u"Marked the 4 North morning register"_s, u"Attendance"_s, u"2 hours ago"_s}};
-}
-
-template <typename Record>
-QList<Record> ofSchool(const QList<Record>& records, const QString& schoolId)
-{
-    QList<Record> out;
-    for (const Record& r : records)
-        if (r.schoolId == schoolId)
-            out.append(r);
-    return out;
 }
 
 template <typename Record>
