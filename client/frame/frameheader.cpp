@@ -6,10 +6,12 @@
 #include "client/session/usercontext.h"
 #include "client/widgets/avatar.h"
 #include "client/widgets/badge.h"
+#include "client/widgets/icons.h"
 #include "client/widgets/switch.h"
 #include "core/access/access.h"
 #include "core/util/format.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -39,10 +41,17 @@ QToolButton* iconButton(const QString& icon, const QString& name, const QString&
     return b;
 }
 
+// The sun and moon are drawn in the palette's text colour (the dark icon
+// theme ships them in its light colours); the header redraws them when the
+// dark-mode switch changes the palette.
+const char* const kThemeIcon = "themeIcon";
+
 QLabel* iconLabel(const QString& icon, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(QIcon::fromTheme(icon).pixmap(18, 18));
+    l->setProperty(kThemeIcon, icon);
+    l->setPixmap(tintedIcon(QIcon::fromTheme(icon), 18, l->palette().color(QPalette::WindowText),
+                            l->devicePixelRatioF()));
     return l;
 }
 
@@ -83,6 +92,8 @@ FrameHeader::FrameHeader(AppContext& context, QWidget* overlayHost, QWidget* par
     m_dark->setCheckable(true);
     m_dark->setToolTip(u"Dark mode"_s);
     connect(m_dark, &Switch::toggled, this, &FrameHeader::darkModeToggled);
+    // Connected second: by now the window has switched its palette and icon theme.
+    connect(m_dark, &Switch::toggled, this, &FrameHeader::refreshIconLabels);
     row->addWidget(iconLabel(u"brightness-high"_s, this));
     row->addWidget(m_dark);
     row->addWidget(iconLabel(u"brightness-low"_s, this));
@@ -142,6 +153,17 @@ void FrameHeader::adaptToWidth(int width)
         m_search->setVisible(width >= kSearchWidth);
     m_title->setVisible(width >= kTitleWidth);
     m_userNames->setVisible(width >= kUserNamesWidth);
+}
+
+void FrameHeader::refreshIconLabels()
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QString icon = label->property(kThemeIcon).toString();
+        if (!icon.isEmpty())
+            label->setPixmap(tintedIcon(QIcon::fromTheme(icon), 18,
+                                        QApplication::palette().color(QPalette::WindowText),
+                                        label->devicePixelRatioF()));
+    }
 }
 
 } // namespace kitabora

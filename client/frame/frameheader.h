@@ -34,6 +34,8 @@ Q_SIGNALS:
     void darkModeToggled(bool dark);
 
 private:
+    void refreshIconLabels();
+
     QWidget* buildUserBlock();
 
     AppContext& m_context;

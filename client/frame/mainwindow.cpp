@@ -2,7 +2,6 @@
 
 #include "client/api/apiclient.h"
 #include "client/frame/appcontext.h"
-#include "client/frame/framestyle.h"
 #include "client/frame/gate.h"
 #include "client/frame/router.h"
 #include "client/frame/screenregistry.h"
@@ -45,7 +44,6 @@ MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings>
     // Every start is light; the frame's switch is the only way to dark.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyTheme(*app, false);
-    setStyleSheet(frameStyleSheet(m_dark));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_gate = new Gate(*m_context, *m_screens, this);
@@ -69,7 +67,6 @@ void MainWindow::applyPalette(bool dark)
     m_dark = dark;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         applyTheme(*app, dark);
-    setStyleSheet(frameStyleSheet(dark));
 }
 
 } // namespace kitabora

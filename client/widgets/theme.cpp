@@ -103,7 +103,10 @@ QString Theme::styleSheet() const
     registerKitaboraResources();
     static const QRegularExpression comment(u"/\\*.*?\\*/"_s,
                                             QRegularExpression::DotMatchesEverythingOption);
-    const QString rules = readResource(u":/kitabora/common.qss"_s).remove(comment);
+    // Shared elements first, then the frame's own rules, which build on them.
+    QString rules = readResource(u":/kitabora/common.qss"_s) + u'\n'
+                    + readResource(u":/kitabora/frame.qss"_s);
+    rules.remove(comment);
     static const QRegularExpression token(u"@(\\w+)"_s);
     QString out;
     out.reserve(rules.size());
