@@ -44,12 +44,27 @@ std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed)
     return service;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
+// Blocks in the event loop until `done` holds, re-checking whenever `signal`
+// fires, or until the time limit. The loop sleeps between events, so the
+// CPU time of the wait is the client's and the service's work only.
+template <typename Sender, typename Signal>
+bool waitFor(const Sender* sender, Signal signal, const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    // A signal may come just before the state it announces is complete:
+    // look again once the current event has been handled.
+    QObject::connect(sender, signal, &loop, [&] {
+        check();
+        QTimer::singleShot(0, &loop, check);
+    });
+    loop.exec();
     return done();
 }
 
@@ -68,7 +83,8 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
     user.start(api);
     for (auto _ : state) {
         user.login(userId);
-        if (!waitFor([&user] { return user.dataReady(); }, 60000)) {
+        if (!waitFor(&user, &kitabora::UserContext::sessionChanged,
+                     [&user] { return user.dataReady(); }, 60000)) {
             state.SkipWithError("the data never became ready");
             return;
         }
@@ -120,7 +136,7 @@ int runPickerProbe(int argc, char** argv)
     kitabora::MainWindow window(u"http://127.0.0.1:9"_s,
                                 std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
     window.show();
-    const bool shown = waitFor([&window] {
+    const bool shown = waitFor(&window.gate(), &kitabora::Gate::stateChanged, [&window] {
         return window.gate().state() == kitabora::GateState::Picker && window.gate().picker()->isVisible();
     }, 10000);
     if (!shown)

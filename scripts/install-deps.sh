@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
   qt6-charts-dev qt6-svg-dev libqt6svg6
