@@ -6,7 +6,7 @@
 #include "client/frame/router.h"
 #include "client/frame/routes.h"
 #include "client/session/schoolcontext.h"
-#include "client/session/signinpicker.h"
+#include "client/frame/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "core/access/access.h"
 #include "core/store/stores.h"

@@ -6,7 +6,7 @@
 
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
-#include "client/session/signinpicker.h"
+#include "client/frame/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "server/http/schoolservice.h"
 

@@ -2,7 +2,7 @@
 
 #include "client/frame/appcontext.h"
 #include "client/screens/people/schoolcard.h"
-#include "client/screens/people/tablecells.h"
+#include "client/widgets/tablecells.h"
 #include "client/session/schoolcontext.h"
 #include "client/widgets/badge.h"
 #include "client/widgets/card.h"

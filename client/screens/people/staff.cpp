@@ -2,7 +2,7 @@
 
 #include "client/frame/appcontext.h"
 #include "client/screens/people/staffdialog.h"
-#include "client/screens/people/tablecells.h"
+#include "client/widgets/tablecells.h"
 #include "client/session/schoolcontext.h"
 #include "client/widgets/card.h"
 #include "client/widgets/emptystate.h"

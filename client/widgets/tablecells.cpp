@@ -1,4 +1,4 @@
-#include "client/screens/people/tablecells.h"
+#include "client/widgets/tablecells.h"
 
 #include "client/widgets/theme.h"
 

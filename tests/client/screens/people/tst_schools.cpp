@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/people/schoolcard.h"
 #include "client/screens/people/schools.h"

@@ -1,8 +1,8 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/settings/gradingeditor.h"
 #include "client/widgets/badge.h"
-#include "fakesessionservice.h"
+#include "tests/client/support/fakesessionservice.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/people/staff.h"
 #include "client/screens/people/staffdialog.h"

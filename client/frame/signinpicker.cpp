@@ -1,4 +1,4 @@
-#include "client/session/signinpicker.h"
+#include "client/frame/signinpicker.h"
 
 #include "client/frame/brandblock.h"
 #include "client/frame/busyspinner.h"

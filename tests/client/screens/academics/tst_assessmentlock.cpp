@@ -1,5 +1,5 @@
-#include "fakesessionservice.h"
-#include "screenfixture.h"
+#include "tests/client/support/fakesessionservice.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/academics/assessmentlock.h"
 
