@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
-using namespace kitabora::test;
+using namespace kitabora::testing;
 
 namespace {
 
