@@ -199,6 +199,50 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
     }
 
+    void cancelledSignInLeavesWhoeverWasSignedIn_data()
+    {
+        QTest::addColumn<QString>("before"); // empty: nobody
+        QTest::newRow("nobody signed in") << QString();
+        QTest::newRow("someone signed in") << u"usr-001"_s;
+    }
+
+    void cancelledSignInLeavesWhoeverWasSignedIn()
+    {
+        QFETCH(QString, before);
+        FakeService service;
+        Stores reference;
+        service.answer(u"usr-001"_s, u"/api/session"_s, FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
+        service.answer(u"usr-002"_s, u"/api/session"_s, FakeService::Answer::never());
+
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
+        Stores stores;
+        UserContext user(stores, settings);
+        ApiClient api(service.baseUrl(), user);
+        user.start(api);
+        if (!before.isEmpty()) {
+            user.login(before);
+            QTRY_VERIFY(user.dataReady());
+        }
+
+        std::optional<std::optional<AppUser>> outcome;
+        user.login(u"usr-002"_s, [&outcome](const std::optional<AppUser>& u) { outcome = u; });
+        QVERIFY(user.signingIn());
+        QTRY_VERIFY(service.requestLog().contains(u"usr-002 /api/session"_s));
+        QSignalSpy changes(&user, &UserContext::changed);
+        user.cancelLogin();
+        QVERIFY(!user.signingIn());
+        QVERIFY(outcome.has_value() && !outcome->has_value()); // told at once, as a sign-in without a user
+        QVERIFY(!user.error());
+        QCOMPARE(changes.size(), 1);
+        const std::optional<QString> acting = before.isEmpty() ? std::nullopt : std::optional<QString>(before);
+        QCOMPARE(user.actingUserId(), acting);
+        QCOMPARE(ActingUserStore(settings).read(), acting);
+        QCOMPARE(user.user() ? user.user()->id : QString(), before);
+        user.cancelLogin(); // nothing pending: nothing happens
+        QCOMPARE(changes.size(), 1);
+    }
+
     void restoreFailureIsSilent()
     {
         FakeService service; // knows nobody: every session request is a 404
