@@ -50,8 +50,7 @@ ApiResult httpFailure(int status, const QByteArray& body)
     return failed(status, code, message);
 }
 
-ApiResult unreachable()
-{
+ApiResult unreachable() {
     return failed(0, u"unreachable"_s, u"Could not reach the server"_s);
 }
 
@@ -148,17 +147,17 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
     });
     limit->start(m_timeLimit);
     QPointer<QObject> watched(guard);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, watched, timedOut, done = std::move(done)] {
-        reply->deleteLater();
-        --m_inFlight;
-        if (watched)
-            finish(reply, *timedOut, done);
-        Q_EMIT requestFinished();
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, watched, timedOut, done = std::move(done)] {
+                reply->deleteLater();
+                --m_inFlight;
+                if (watched)
+                    finish(reply, *timedOut, done);
+                Q_EMIT requestFinished();
+            });
 }
 
-void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const
-{
+void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const {
     if (!done)
         return;
     if (timedOut) {

@@ -103,8 +103,7 @@ void QuickSearchBox::addResult(const QString& text, const QString& path)
     addRow(row);
 }
 
-void QuickSearchBox::addRow(QWidget* row)
-{
+void QuickSearchBox::addRow(QWidget* row) {
     m_rows->addWidget(row);
     // A child added to a panel already on screen would only be shown after
     // the panel has been sized without it, leaving an empty strip.

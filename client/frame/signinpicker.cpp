@@ -32,45 +32,45 @@ constexpr int kUserRowHeight = 52;
 
 // For whoever looks after the service on this computer; a school secretary
 // can skip it.
-QString developerHint()
-{
+QString developerHint() {
     return u"For the technical team: start the school service with "
            u"<code style=\"font-family: monospace;\">make service</code>."_s;
 }
 
-QString withFullStop(const QString& text)
-{
+QString withFullStop(const QString& text) {
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
 } // namespace
 
-AlertContent signInFailure(const ApiError& error, const QString& serviceUrl)
-{
+AlertContent signInFailure(const ApiError& error, const QString& serviceUrl) {
     if (error.status == 0 && error.code == u"unreachable")
         return {u"Could not sign in"_s,
-                u"The school service at "_s % serviceUrl
-                    % u" could not be reached. Check that it is running and that this computer can reach it, "
-                      u"then try again."_s,
+                u"The school service at "_s % serviceUrl %
+                    u" could not be reached. Check that it is running and that this computer can "
+                    u"reach it, "
+                    u"then try again."_s,
                 developerHint()};
     if (error.status == 401 || error.status == 403)
         return {u"Could not sign in"_s,
-                u"The school service did not accept this account: "_s % withFullStop(error.message), {}};
-    return {u"Could not sign in"_s, u"The school service could not sign you in: "_s % withFullStop(error.message),
+                u"The school service did not accept this account: "_s % withFullStop(error.message),
+                {}};
+    return {u"Could not sign in"_s,
+            u"The school service could not sign you in: "_s % withFullStop(error.message),
             {}};
 }
 
-AlertContent accountsFailure(const ApiError& error, const QString& serviceUrl)
-{
+AlertContent accountsFailure(const ApiError& error, const QString& serviceUrl) {
     if (error.status == 0 && error.code == u"unreachable")
         return {u"Cannot reach the school service"_s,
-                u"The school service at "_s % serviceUrl
-                    % u" could not be reached, so only the accounts this computer already knows are listed. "
-                      u"Check that the service is running, then try again."_s,
+                u"The school service at "_s % serviceUrl %
+                    u" could not be reached, so only the accounts this computer already knows are "
+                    u"listed. "
+                    u"Check that the service is running, then try again."_s,
                 developerHint()};
     return {u"Cannot list the accounts"_s,
-            u"The school service did not list its accounts: "_s % withFullStop(error.message)
-                % u" Only the accounts this computer already knows are listed."_s,
+            u"The school service did not list its accounts: "_s % withFullStop(error.message) %
+                u" Only the accounts this computer already knows are listed."_s,
             {}};
 }
 
@@ -78,8 +78,7 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
     : QWidget(parent)
     , m_stores(stores)
     , m_user(user)
-    , m_api(api)
-{
+    , m_api(api) {
     setObjectName(u"signInPicker"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -105,9 +104,10 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
 
     auto* brand = new BrandBlock(48, columnHost);
     column->addWidget(brand, 0, Qt::AlignHCenter);
-    auto* intro = new QLabel(u"Mock sign-in: choose who you are. The sidebar, routes and permissions follow the "
-                             "account's role and assignments."_s,
-                             columnHost);
+    auto* intro = new QLabel(
+        u"Mock sign-in: choose who you are. The sidebar, routes and permissions follow the "
+        "account's role and assignments."_s,
+        columnHost);
     intro->setObjectName(u"pickerIntro"_s);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignHCenter);
@@ -159,8 +159,7 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
     showAccounts(signInAccountsFromStores(m_stores));
 }
 
-void SignInPicker::rebuild()
-{
+void SignInPicker::rebuild() {
     // The last list the service gave is still the best guess; without one,
     // the stores' (which may have been replaced since the picker was built).
     if (!m_fromService)
@@ -168,37 +167,38 @@ void SignInPicker::rebuild()
     reloadAccounts();
 }
 
-void SignInPicker::reloadAccounts()
-{
+void SignInPicker::reloadAccounts() {
     const quint64 request = ++m_accountsRequest;
     m_loading = true;
     ApiRequestOptions options;
     options.withoutUser = true;
-    m_api.apiRequest(this, u"GET"_s, signInAccountsPath(), options, [this, request](const ApiResult& result) {
-        if (request != m_accountsRequest)
-            return; // a newer request is on its way
-        m_loading = false;
-        std::optional<SignInAccounts> listed;
-        if (result.ok())
-            listed = signInAccountsFromJson(result.value.toObject());
-        if (listed) {
-            m_fromService = true;
-            m_accountsError.reset();
-            showAccounts(*listed);
-        } else {
-            m_fromService = false;
-            m_accountsError = result.error ? *result.error
-                                           : ApiError{0, u"error"_s,
-                                                      result.failure.value_or(u"The answer is not a list of accounts"_s)};
-            showAccounts(signInAccountsFromStores(m_stores));
-        }
-        updateAlert();
-        Q_EMIT accountsLoaded();
-    });
+    m_api.apiRequest(
+        this, u"GET"_s, signInAccountsPath(), options, [this, request](const ApiResult& result) {
+            if (request != m_accountsRequest)
+                return; // a newer request is on its way
+            m_loading = false;
+            std::optional<SignInAccounts> listed;
+            if (result.ok())
+                listed = signInAccountsFromJson(result.value.toObject());
+            if (listed) {
+                m_fromService = true;
+                m_accountsError.reset();
+                showAccounts(*listed);
+            } else {
+                m_fromService = false;
+                m_accountsError = result.error
+                                      ? *result.error
+                                      : ApiError{0, u"error"_s,
+                                                 result.failure.value_or(
+                                                     u"The answer is not a list of accounts"_s)};
+                showAccounts(signInAccountsFromStores(m_stores));
+            }
+            updateAlert();
+            Q_EMIT accountsLoaded();
+        });
 }
 
-void SignInPicker::showAccounts(const SignInAccounts& accounts)
-{
+void SignInPicker::showAccounts(const SignInAccounts& accounts) {
     m_accounts = accounts;
     // Cards go later, not at once: one of their buttons may be mid-click.
     for (QWidget* card : std::as_const(m_cardWidgets)) {
@@ -222,14 +222,14 @@ void SignInPicker::showAccounts(const SignInAccounts& accounts)
     updatePending();
 }
 
-QPushButton* SignInPicker::userButton(const SignInAccount& account, QWidget* parent)
-{
+QPushButton* SignInPicker::userButton(const SignInAccount& account, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setObjectName(u"signInUser"_s);
     button->setProperty("userId", account.id);
     button->setAccessibleName(account.name);
-    button->setAccessibleDescription(account.isClassTeacher ? roleLabel(account.role) % u", Class Teacher"_s
-                                                            : roleLabel(account.role));
+    button->setAccessibleDescription(account.isClassTeacher
+                                         ? roleLabel(account.role) % u", Class Teacher"_s
+                                         : roleLabel(account.role));
     button->setMinimumHeight(kUserRowHeight);
     button->setCursor(Qt::PointingHandCursor);
 
@@ -256,8 +256,7 @@ QPushButton* SignInPicker::userButton(const SignInAccount& account, QWidget* par
     return button;
 }
 
-QList<QPushButton*> SignInPicker::userButtons() const
-{
+QList<QPushButton*> SignInPicker::userButtons() const {
     QList<QPushButton*> out;
     for (QWidget* card : m_cardWidgets)
         for (QPushButton* b : card->findChildren<QPushButton*>(u"signInUser"_s))
@@ -265,16 +264,14 @@ QList<QPushButton*> SignInPicker::userButtons() const
     return out;
 }
 
-QString SignInPicker::accountName(const QString& userId) const
-{
+QString SignInPicker::accountName(const QString& userId) const {
     for (const SignInAccount& a : m_accounts.accounts)
         if (a.id == userId)
             return a.name;
     return userId;
 }
 
-void SignInPicker::choose(const QString& userId)
-{
+void SignInPicker::choose(const QString& userId) {
     if (!m_pending.isEmpty())
         return;
     m_pending = userId;
@@ -289,14 +286,12 @@ void SignInPicker::choose(const QString& userId)
     });
 }
 
-void SignInPicker::cancel()
-{
+void SignInPicker::cancel() {
     if (!m_pending.isEmpty())
         m_user.cancelLogin(); // its callback clears the pending state
 }
 
-void SignInPicker::retry()
-{
+void SignInPicker::retry() {
     if (m_user.error() && !m_lastChosen.isEmpty()) {
         choose(m_lastChosen);
         return;
@@ -304,8 +299,7 @@ void SignInPicker::retry()
     reloadAccounts();
 }
 
-void SignInPicker::updatePending()
-{
+void SignInPicker::updatePending() {
     const bool pending = !m_pending.isEmpty();
     for (QPushButton* b : userButtons()) {
         b->setEnabled(!pending);
@@ -323,8 +317,7 @@ void SignInPicker::updatePending()
         m_cancel->setFocus();
 }
 
-void SignInPicker::updateAlert()
-{
+void SignInPicker::updateAlert() {
     const QString url = m_api.baseUrl();
     std::optional<AlertContent> content;
     bool retries = true;
@@ -340,14 +333,12 @@ void SignInPicker::updateAlert()
     m_alert->setVisible(content.has_value());
 }
 
-void SignInPicker::resizeEvent(QResizeEvent* event)
-{
+void SignInPicker::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layOutCards();
 }
 
-void SignInPicker::layOutCards()
-{
+void SignInPicker::layOutCards() {
     const int columns = width() >= kTwoColumnWidth ? 2 : 1;
     if (columns == m_columns)
         return;

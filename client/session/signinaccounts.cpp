@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QList<SignInAccount> SignInAccounts::accountsOf(const QString& schoolId) const
-{
+QList<SignInAccount> SignInAccounts::accountsOf(const QString& schoolId) const {
     QList<SignInAccount> out;
     for (const SignInAccount& a : accounts)
         if (a.schoolId == schoolId)
@@ -19,13 +18,11 @@ QList<SignInAccount> SignInAccounts::accountsOf(const QString& schoolId) const
     return out;
 }
 
-QString signInAccountsPath()
-{
+QString signInAccountsPath() {
     return u"/api/sign-in/accounts"_s;
 }
 
-std::optional<SignInAccounts> signInAccountsFromJson(const QJsonObject& answer)
-{
+std::optional<SignInAccounts> signInAccountsFromJson(const QJsonObject& answer) {
     if (!answer.value(u"schools").isArray())
         return std::nullopt;
     SignInAccounts out;
@@ -40,16 +37,16 @@ std::optional<SignInAccounts> signInAccountsFromJson(const QJsonObject& answer)
     }
     for (const QJsonValue& v : answer.value(u"accounts").toArray()) {
         const QJsonObject o = v.toObject();
-        SignInAccount a{o.value(u"id").toString(), o.value(u"name").toString(), o.value(u"role").toString(),
-                        o.value(u"schoolId").toString(), o.value(u"isClassTeacher").toBool()};
+        SignInAccount a{o.value(u"id").toString(), o.value(u"name").toString(),
+                        o.value(u"role").toString(), o.value(u"schoolId").toString(),
+                        o.value(u"isClassTeacher").toBool()};
         if (!a.id.isEmpty() && known.contains(a.schoolId))
             out.accounts.append(a);
     }
     return out;
 }
 
-SignInAccounts signInAccountsFromStores(const Stores& stores)
-{
+SignInAccounts signInAccountsFromStores(const Stores& stores) {
     SignInAccounts out;
     for (const School& school : schools(stores)) {
         out.schools.append({school.id, school.name});

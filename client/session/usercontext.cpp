@@ -54,18 +54,18 @@ void UserContext::login(const QString& userId, LoginDone done)
     m_loginPending = true;
     m_loginDone = std::move(done);
     Q_EMIT changed();
-    signIn(userId, [this](const std::optional<Session>& session, const std::optional<ApiError>& error) {
-        m_loginPending = false;
-        m_error = error;
-        const LoginDone finished = std::exchange(m_loginDone, {});
-        setSession(session);
-        if (finished)
-            finished(session ? std::optional<AppUser>(session->user) : std::nullopt);
-    });
+    signIn(userId,
+           [this](const std::optional<Session>& session, const std::optional<ApiError>& error) {
+               m_loginPending = false;
+               m_error = error;
+               const LoginDone finished = std::exchange(m_loginDone, {});
+               setSession(session);
+               if (finished)
+                   finished(session ? std::optional<AppUser>(session->user) : std::nullopt);
+           });
 }
 
-void UserContext::cancelLogin()
-{
+void UserContext::cancelLogin() {
     if (!m_loginPending)
         return;
     ++m_signInGeneration;

@@ -14,8 +14,7 @@ Alert::Alert(QWidget* parent)
     , m_title(new QLabel)
     , m_text(new QLabel)
     , m_detail(new QLabel)
-    , m_action(new QPushButton(QIcon::fromTheme(u"view-refresh"_s), QString()))
-{
+    , m_action(new QPushButton(QIcon::fromTheme(u"view-refresh"_s), QString())) {
     setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -50,8 +49,7 @@ Alert::Alert(QWidget* parent)
 }
 
 void Alert::setContent(const QString& title, const QString& text, const QString& detailHtml,
-                       const QString& action)
-{
+                       const QString& action) {
     m_title->setText(title);
     m_text->setText(text);
     m_detail->setText(detailHtml);
@@ -61,18 +59,15 @@ void Alert::setContent(const QString& title, const QString& text, const QString&
     m_action->setVisible(!action.isEmpty());
 }
 
-QString Alert::title() const
-{
+QString Alert::title() const {
     return m_title->text();
 }
 
-QString Alert::text() const
-{
+QString Alert::text() const {
     return m_text->text();
 }
 
-QString Alert::detailHtml() const
-{
+QString Alert::detailHtml() const {
     return m_detail->text();
 }
 

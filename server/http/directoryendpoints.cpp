@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-ApiReply signInAccountsReply(const Database& database)
-{
+ApiReply signInAccountsReply(const Database& database) {
     QString error;
     const std::optional<QJsonObject> accounts = readSignInAccounts(database, &error);
     if (!accounts)

@@ -66,13 +66,14 @@ std::optional<QSslConfiguration> tlsConfiguration(const ServiceOptions& options,
 }
 
 // The one endpoint that names no user: the access key is all it asks for.
-ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database, const ApiRequest& request)
-{
+ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database,
+                     const ApiRequest& request) {
     if (std::optional<ApiReply> refusal = gatekeeper.refuseWithoutAccessKey(request))
         return *std::move(refusal);
     if (request.method != u"GET") {
-        ApiReply reply = ApiReply::error(405, u"method_not_allowed"_s,
-                                         u"%1 does not accept %2"_s.arg(request.path, request.method.left(20)));
+        ApiReply reply =
+            ApiReply::error(405, u"method_not_allowed"_s,
+                            u"%1 does not accept %2"_s.arg(request.path, request.method.left(20)));
         reply.allow = "GET";
         return reply;
     }

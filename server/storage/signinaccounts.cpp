@@ -18,8 +18,7 @@ struct SchoolRow {
 // Every table row belongs to the bootstrap of one school (its owner); a
 // school's own records are the rows it owns, so a copy stored under another
 // school's bootstrap never lists anybody twice.
-std::optional<QList<SchoolRow>> readSchools(const Database& database, QString* error)
-{
+std::optional<QList<SchoolRow>> readSchools(const Database& database, QString* error) {
     QSqlQuery q(database.connection());
     q.setForwardOnly(true);
     // The stored schools have no order across bootstraps; by name reads well.
@@ -32,11 +31,11 @@ std::optional<QList<SchoolRow>> readSchools(const Database& database, QString* e
     return out;
 }
 
-std::optional<QSet<QString>> schoolsWithParentPortal(const Database& database, QString* error)
-{
+std::optional<QSet<QString>> schoolsWithParentPortal(const Database& database, QString* error) {
     QSqlQuery q(database.connection());
     q.setForwardOnly(true);
-    q.prepare(u"SELECT school_id, parent_portal_enabled FROM school_settings WHERE school_id = owner_school_id"_s);
+    q.prepare(
+        u"SELECT school_id, parent_portal_enabled FROM school_settings WHERE school_id = owner_school_id"_s);
     if (!database.exec(q, error))
         return std::nullopt;
     QSet<QString> out;
@@ -47,11 +46,11 @@ std::optional<QSet<QString>> schoolsWithParentPortal(const Database& database, Q
 }
 
 // "school id/user id" of every class teacher.
-std::optional<QSet<QString>> classTeachers(const Database& database, QString* error)
-{
+std::optional<QSet<QString>> classTeachers(const Database& database, QString* error) {
     QSqlQuery q(database.connection());
     q.setForwardOnly(true);
-    q.prepare(u"SELECT owner_school_id, user_id FROM user_assignments WHERE \"type\" = 'classTeacherOf'"_s);
+    q.prepare(
+        u"SELECT owner_school_id, user_id FROM user_assignments WHERE \"type\" = 'classTeacherOf'"_s);
     if (!database.exec(q, error))
         return std::nullopt;
     QSet<QString> out;
@@ -62,8 +61,7 @@ std::optional<QSet<QString>> classTeachers(const Database& database, QString* er
 
 } // namespace
 
-std::optional<QJsonObject> readSignInAccounts(const Database& database, QString* error)
-{
+std::optional<QJsonObject> readSignInAccounts(const Database& database, QString* error) {
     const auto schools = readSchools(database, error);
     const auto portal = schools ? schoolsWithParentPortal(database, error) : std::nullopt;
     const auto teachers = portal ? classTeachers(database, error) : std::nullopt;
@@ -88,11 +86,12 @@ std::optional<QJsonObject> readSignInAccounts(const Database& database, QString*
             if (role == u"parent" && !parentsListed)
                 continue;
             const QString id = q.value(0).toString();
-            accounts.append(QJsonObject{{u"id"_s, id},
-                                        {u"name"_s, q.value(1).toString()},
-                                        {u"role"_s, role},
-                                        {u"schoolId"_s, school.id},
-                                        {u"isClassTeacher"_s, teachers->contains(school.id + u'/' + id)}});
+            accounts.append(
+                QJsonObject{{u"id"_s, id},
+                            {u"name"_s, q.value(1).toString()},
+                            {u"role"_s, role},
+                            {u"schoolId"_s, school.id},
+                            {u"isClassTeacher"_s, teachers->contains(school.id + u'/' + id)}});
         }
         q.finish();
     }

@@ -65,8 +65,7 @@ public:
     }
 
     // The window, pointed at the service (or at `baseUrl` when given).
-    MainWindow& openWindow(const QString& baseUrl = {})
-    {
+    MainWindow& openWindow(const QString& baseUrl = {}) {
         m_window = std::make_unique<MainWindow>(
             baseUrl.isEmpty() ? m_baseUrl : baseUrl,
             std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat));
@@ -78,8 +77,7 @@ public:
 
     // Waits until the picker has its list from the service, or has given up
     // asking for it.
-    bool accountsListed() const
-    {
+    bool accountsListed() const {
         return QTest::qWaitFor([this] { return !picker()->loadingAccounts(); }, 20000);
     }
 

@@ -45,15 +45,13 @@ private:
         return alert->title() + u" | "_s + alert->text();
     }
 
-    static QString plain(const QString& html)
-    {
+    static QString plain(const QString& html) {
         QTextDocument doc;
         doc.setHtml(html);
         return doc.toPlainText();
     }
 
-    static void switchUser(ClientHarness& h)
-    {
+    static void switchUser(ClientHarness& h) {
         auto* button = h.window().gate().frame()->findChild<QToolButton*>(u"switchUser"_s);
         QVERIFY(button);
         button->click();
@@ -178,8 +176,7 @@ private Q_SLOTS:
         QVERIFY(!w.router().history().contains(path) || path == expected);
     }
 
-    void failedSignInSaysWhatIsWrongAndTriesAgain()
-    {
+    void failedSignInSaysWhatIsWrongAndTriesAgain() {
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
@@ -189,13 +186,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w.gate().picker()->pendingUserId().isEmpty(), 10000);
 
         QCOMPARE(h.state(), GateState::Picker);
-        QCOMPARE(alertText(h), u"Could not sign in | The school service at "_s + h.baseUrl()
-                                   + u" could not be reached. Check that it is running and that this computer "
-                                     u"can reach it, then try again."_s);
+        QCOMPARE(alertText(h),
+                 u"Could not sign in | The school service at "_s + h.baseUrl() +
+                     u" could not be reached. Check that it is running and that this computer "
+                     u"can reach it, then try again."_s);
         // The developer's command is a smaller line of its own, in a code font.
         const QString detail = h.picker()->alert()->detailHtml();
         QVERIFY(detail.contains(u"<code"_s));
-        QCOMPARE(plain(detail), u"For the technical team: start the school service with make service."_s);
+        QCOMPARE(plain(detail),
+                 u"For the technical team: start the school service with make service."_s);
         QCOMPARE(h.storedActingUser(), std::nullopt);
         QVERIFY(!w.user().actingUserId());
         for (QPushButton* b : w.gate().picker()->userButtons())
@@ -213,14 +212,12 @@ private Q_SLOTS:
 
     // Whoever signed out last, the picker offers every account of every
     // school, from the service; a parent's own bootstrap no longer decides.
-    void everyAccountAfterSignOut_data()
-    {
+    void everyAccountAfterSignOut_data() {
         QTest::addColumn<QString>("userId");
         QTest::newRow("parent") << u"usr-021"_s;
         QTest::newRow("principal of the other school") << u"usr-014"_s;
     }
-    void everyAccountAfterSignOut()
-    {
+    void everyAccountAfterSignOut() {
         QFETCH(QString, userId);
         ClientHarness h;
         QVERIFY(h.startService());
@@ -240,8 +237,7 @@ private Q_SLOTS:
         QCOMPARE(w.user().user()->schoolId, u"sch-mpa"_s);
     }
 
-    void unreachableServiceListsWhatTheStoresHold()
-    {
+    void unreachableServiceListsWhatTheStoresHold() {
         ClientHarness h;
         QVERIFY(h.startService());
         h.stopService();
@@ -251,8 +247,9 @@ private Q_SLOTS:
         // The demonstration directory, with the hint of what is wrong.
         QCOMPARE(listedUsers(h, u"sch-nhh"_s).first(), u"usr-001"_s);
         QVERIFY(!listedUsers(h, u"sch-mpa"_s).isEmpty());
-        QVERIFY(alertText(h).startsWith(u"Cannot reach the school service | The school service at "_s + h.baseUrl()
-                                        + u" could not be reached"_s));
+        QVERIFY(
+            alertText(h).startsWith(u"Cannot reach the school service | The school service at "_s +
+                                    h.baseUrl() + u" could not be reached"_s));
         QVERIFY(plain(h.picker()->alert()->detailHtml()).contains(u"make service"_s));
 
         QVERIFY(h.startService());
@@ -267,8 +264,7 @@ private Q_SLOTS:
 
     // A service that takes the connection and never answers: the sign-in can
     // be cancelled, and left alone it fails after the time limit.
-    void silentServiceNeitherHangsNorTraps()
-    {
+    void silentServiceNeitherHangsNorTraps() {
         FakeService silent;
         silent.setFallback(FakeService::Answer::never());
         ClientHarness h;
@@ -296,7 +292,8 @@ private Q_SLOTS:
 
         h.userButton(u"usr-002"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(h.picker()->pendingUserId().isEmpty(), 10000);
-        QVERIFY(alertText(h).startsWith(u"Could not sign in | The school service at "_s + silent.baseUrl()));
+        QVERIFY(alertText(h).startsWith(u"Could not sign in | The school service at "_s +
+                                        silent.baseUrl()));
         QCOMPARE(h.state(), GateState::Picker);
     }
 };

@@ -38,8 +38,7 @@ public:
         QByteArray body;
         QByteArray raw;
 
-        QList<QByteArray> headerValues(const QByteArray& lowerName) const
-        {
+        QList<QByteArray> headerValues(const QByteArray& lowerName) const {
             QList<QByteArray> values;
             for (const auto& [name, value] : headers)
                 if (name == lowerName)
@@ -53,23 +52,28 @@ public:
         int status = 200;
         QJsonValue body = QJsonObject(); // written as compact JSON
         int delayMs = 0;
-        bool hang = false;  // read the request, then never answer
-        QByteArray raw;     // when set, written as it is instead of status and body
+        bool hang = false;     // read the request, then never answer
+        QByteArray raw;        // when set, written as it is instead of status and body
         bool keepOpen = false; // after writing, neither close nor say more
 
-        static Answer json(const QJsonValue& body, int status = 200) { return {status, body, 0, false, {}, false}; }
-        static Answer error(int status, const QString& code, const QString& message)
-        {
+        static Answer json(const QJsonValue& body, int status = 200) {
+            return {status, body, 0, false, {}, false};
+        }
+        static Answer error(int status, const QString& code, const QString& message) {
             return json(QJsonObject{{QStringLiteral("error"),
-                                     QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}},
+                                     QJsonObject{{QStringLiteral("code"), code},
+                                                 {QStringLiteral("message"), message}}}},
                         status);
         }
         static Answer never() { return {200, {}, 0, true, {}, false}; }
-        static Answer rawResponse(QByteArray response) { return {200, {}, 0, false, std::move(response), false}; }
+        static Answer rawResponse(QByteArray response) {
+            return {200, {}, 0, false, std::move(response), false};
+        }
         // The first part of an answer, and then silence on an open connection.
-        static Answer stalled(QByteArray start) { return {200, {}, 0, false, std::move(start), true}; }
-        Answer after(int ms) const
-        {
+        static Answer stalled(QByteArray start) {
+            return {200, {}, 0, false, std::move(start), true};
+        }
+        Answer after(int ms) const {
             Answer a = *this;
             a.delayMs = ms;
             return a;
@@ -78,8 +82,7 @@ public:
 
     using Handler = std::function<std::optional<Answer>(const Request&)>;
 
-    FakeService()
-    {
+    FakeService() {
         m_server.listen(QHostAddress::LocalHost, 0);
         m_port = m_server.serverPort();
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -97,23 +100,20 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void setFallback(Answer answer) { m_fallback = std::move(answer); }
     void answer(const QString& path, Answer answer) { m_byPath.insert(path, std::move(answer)); }
-    void answer(const QString& user, const QString& path, Answer answer)
-    {
+    void answer(const QString& user, const QString& path, Answer answer) {
         m_byUserAndPath.insert(user + QLatin1Char(' ') + path, std::move(answer));
     }
 
     const QList<Request>& requests() const { return m_requests; }
     const Request& lastRequest() const { return m_requests.last(); }
     // "<user> <path>" of every request, in arrival order.
-    QStringList requestLog() const
-    {
+    QStringList requestLog() const {
         QStringList out;
         for (const Request& r : m_requests)
             out.append(QString::fromUtf8(r.user() + ' ' + r.path));
         return out;
     }
-    QList<Request> requestsTo(const QByteArray& pathPrefix) const
-    {
+    QList<Request> requestsTo(const QByteArray& pathPrefix) const {
         QList<Request> out;
         for (const Request& r : m_requests)
             if (r.path.startsWith(pathPrefix))
@@ -125,15 +125,14 @@ public:
     int answered() const { return m_answered; }
 
     static QByteArray httpResponse(int status, const QByteArray& body,
-                                   const QByteArray& contentType = "application/json")
-    {
-        return "HTTP/1.1 " + QByteArray::number(status) + " Fake\r\nContent-Type: " + contentType
-            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                                   const QByteArray& contentType = "application/json") {
+        return "HTTP/1.1 " + QByteArray::number(status) + " Fake\r\nContent-Type: " + contentType +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
     }
 
 private:
-    void accept(QTcpSocket* socket)
-    {
+    void accept(QTcpSocket* socket) {
         ++m_connections;
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -145,8 +144,7 @@ private:
     }
 
     // One complete request off the front of the buffer, or none yet.
-    static std::optional<Request> takeRequest(QByteArray& buffer)
-    {
+    static std::optional<Request> takeRequest(QByteArray& buffer) {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return std::nullopt;
@@ -175,29 +173,32 @@ private:
         return r;
     }
 
-    Answer answerFor(const Request& r) const
-    {
+    Answer answerFor(const Request& r) const {
         if (m_handler)
             if (std::optional<Answer> a = m_handler(r))
                 return *a;
         const QString path = QString::fromUtf8(r.path);
-        const auto byUser = m_byUserAndPath.constFind(QString::fromUtf8(r.user()) + QLatin1Char(' ') + path);
+        const auto byUser =
+            m_byUserAndPath.constFind(QString::fromUtf8(r.user()) + QLatin1Char(' ') + path);
         if (byUser != m_byUserAndPath.cend())
             return *byUser;
         const auto byPath = m_byPath.constFind(path);
         return byPath != m_byPath.cend() ? *byPath : m_fallback;
     }
 
-    void respond(QTcpSocket* socket, const Request& request)
-    {
+    void respond(QTcpSocket* socket, const Request& request) {
         m_requests.append(request);
         const Answer a = answerFor(request);
         if (a.hang)
             return;
-        const QByteArray response = !a.raw.isEmpty()
-            ? a.raw
-            : httpResponse(a.status, a.body.isArray() ? QJsonDocument(a.body.toArray()).toJson(QJsonDocument::Compact)
-                                                      : QJsonDocument(a.body.toObject()).toJson(QJsonDocument::Compact));
+        const QByteArray response =
+            !a.raw.isEmpty()
+                ? a.raw
+                : httpResponse(
+                      a.status,
+                      a.body.isArray()
+                          ? QJsonDocument(a.body.toArray()).toJson(QJsonDocument::Compact)
+                          : QJsonDocument(a.body.toObject()).toJson(QJsonDocument::Compact));
         QPointer<QTcpSocket> target(socket);
         QTimer::singleShot(a.delayMs, this, [this, target, response, keepOpen = a.keepOpen] {
             if (!target)
@@ -212,7 +213,8 @@ private:
     QTcpServer m_server;
     quint16 m_port = 0;
     Handler m_handler;
-    Answer m_fallback = Answer::error(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
+    Answer m_fallback =
+        Answer::error(404, QStringLiteral("not_found"), QStringLiteral("Not found"));
     QHash<QString, Answer> m_byPath;
     QHash<QString, Answer> m_byUserAndPath;
     QList<Request> m_requests;

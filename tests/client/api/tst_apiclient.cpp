@@ -21,8 +21,7 @@ public:
 
 // Every request of these tests gets one canned raw HTTP response, and the
 // fake service records what arrived, so tests see exactly what was sent.
-std::unique_ptr<FakeService> cannedService(const QByteArray& rawResponse)
-{
+std::unique_ptr<FakeService> cannedService(const QByteArray& rawResponse) {
     auto service = std::make_unique<FakeService>();
     service->setFallback(FakeService::Answer::rawResponse(rawResponse));
     return service;
@@ -205,27 +204,27 @@ void TestApiClient::unreachableServer()
     QCOMPARE(*r.error, (ApiError{0, u"unreachable"_s, u"Could not reach the server"_s}));
 }
 
-void TestApiClient::silentServerTimesOut_data()
-{
+void TestApiClient::silentServerTimesOut_data() {
     QTest::addColumn<QByteArray>("partial");
     QTest::newRow("accepts and says nothing") << QByteArray();
     // The status line has come, the rest never does: still unreachable, not a
     // parse failure of half an answer.
-    QTest::newRow("stops half-way through the answer")
-        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n{\"us");
+    QTest::newRow("stops half-way through the answer") << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n{\"us");
 }
 
-void TestApiClient::silentServerTimesOut()
-{
+void TestApiClient::silentServerTimesOut() {
     QFETCH(QByteArray, partial);
     FakeService server;
-    server.setFallback(partial.isEmpty() ? FakeService::Answer::never() : FakeService::Answer::stalled(partial));
+    server.setFallback(partial.isEmpty() ? FakeService::Answer::never()
+                                         : FakeService::Answer::stalled(partial));
     FixedUser user;
     ApiClient api(server.baseUrl(), user);
     QCOMPARE(api.requestTimeLimit(), kRequestTimeLimit);
     api.setRequestTimeLimit(std::chrono::milliseconds(300));
     QSignalSpy finished(&api, &ApiClient::requestFinished);
-    const ApiResult r = await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
+    const ApiResult r =
+        await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
     QVERIFY(r.error);
     QCOMPARE(*r.error, (ApiError{0, u"unreachable"_s, u"Could not reach the server"_s}));
     QCOMPARE(server.requests().size(), 1);
@@ -233,8 +232,7 @@ void TestApiClient::silentServerTimesOut()
     QCOMPARE(finished.size(), 1);
 }
 
-void TestApiClient::requestWithoutUser()
-{
+void TestApiClient::requestWithoutUser() {
     const auto server = cannedService(response("200 OK", R"({"schools":[]})"));
     FixedUser user;
     user.id.reset(); // nobody is signed in
@@ -290,7 +288,8 @@ void TestApiClient::baseTrailingSlashesTrimmed()
         api.apiGet(this, u"/api/marks"_s, QueryParams{{u"termId"_s, u"term 2"_s}}, done);
     });
     QVERIFY(r.ok());
-    QCOMPARE(server->lastRequest().requestLine, QByteArray("GET /api/marks?termId=term+2 HTTP/1.1"));
+    QCOMPARE(server->lastRequest().requestLine,
+             QByteArray("GET /api/marks?termId=term+2 HTTP/1.1"));
 }
 
 void TestApiClient::headerOrder_data()
@@ -357,7 +356,8 @@ void TestApiClient::postWriteTargetsWritesPath()
     ApiClient api(server->baseUrl(), user);
     api.postWrite(u"assessments"_s, QJsonObject{{u"id"_s, u"ass-1"_s}, {u"isLocked"_s, true}});
     QTRY_COMPARE(server->requests().size(), 1);
-    QCOMPARE(server->lastRequest().requestLine, QByteArray("POST /api/writes/assessments HTTP/1.1"));
+    QCOMPARE(server->lastRequest().requestLine,
+             QByteArray("POST /api/writes/assessments HTTP/1.1"));
     QVERIFY(server->lastRequest().raw.endsWith(R"({"id":"ass-1","isLocked":true})"));
 }
 

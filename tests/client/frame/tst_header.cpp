@@ -201,8 +201,7 @@ private Q_SLOTS:
 
     // Each letter typed redraws the open panel; every row it lists, and
     // "No matches.", has its full height.
-    void searchTypedLetterByLetter()
-    {
+    void searchTypedLetterByLetter() {
         testing::ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();

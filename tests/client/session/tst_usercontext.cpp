@@ -1,11 +1,11 @@
 #include "client/api/apiclient.h"
-#include "tests/client/support/sessionanswers.h"
 #include "client/session/actinguserstore.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/session.h"
 #include "client/session/usercontext.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
+#include "tests/client/support/sessionanswers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -139,7 +139,10 @@ private Q_SLOTS:
         settingsJson.insert(u"parentPortalEnabled"_s, true);
         answer.insert(u"settings"_s, settingsJson);
         service.answer(u"usr-014"_s, u"/api/session"_s, FakeService::Answer::json(answer));
-        service.answer(u"usr-014"_s, u"/api/bootstrap"_s, FakeService::Answer::json(bootstrapNaming(u"sch-mpa"_s, u"Renamed Academy"_s)).after(300));
+        service.answer(
+            u"usr-014"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-mpa"_s, u"Renamed Academy"_s))
+                .after(300));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
@@ -170,10 +173,16 @@ private Q_SLOTS:
     {
         FakeService service;
         Stores reference;
-        service.answer(u"usr-001"_s, u"/api/session"_s, FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
-        service.answer(u"usr-001"_s, u"/api/bootstrap"_s, FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Late Payload"_s)).after(400));
-        service.answer(u"usr-002"_s, u"/api/session"_s, FakeService::Answer::json(sessionAnswer(reference, u"usr-002"_s)));
-        service.answer(u"usr-002"_s, u"/api/bootstrap"_s, FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Current Payload"_s)));
+        service.answer(u"usr-001"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
+        service.answer(
+            u"usr-001"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Late Payload"_s)).after(400));
+        service.answer(u"usr-002"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-002"_s)));
+        service.answer(
+            u"usr-002"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Current Payload"_s)));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
@@ -199,19 +208,18 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
     }
 
-    void cancelledSignInLeavesWhoeverWasSignedIn_data()
-    {
+    void cancelledSignInLeavesWhoeverWasSignedIn_data() {
         QTest::addColumn<QString>("before"); // empty: nobody
         QTest::newRow("nobody signed in") << QString();
         QTest::newRow("someone signed in") << u"usr-001"_s;
     }
 
-    void cancelledSignInLeavesWhoeverWasSignedIn()
-    {
+    void cancelledSignInLeavesWhoeverWasSignedIn() {
         QFETCH(QString, before);
         FakeService service;
         Stores reference;
-        service.answer(u"usr-001"_s, u"/api/session"_s, FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
+        service.answer(u"usr-001"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
         service.answer(u"usr-002"_s, u"/api/session"_s, FakeService::Answer::never());
 
         QTemporaryDir dir;
@@ -232,10 +240,12 @@ private Q_SLOTS:
         QSignalSpy changes(&user, &UserContext::changed);
         user.cancelLogin();
         QVERIFY(!user.signingIn());
-        QVERIFY(outcome.has_value() && !outcome->has_value()); // told at once, as a sign-in without a user
+        QVERIFY(outcome.has_value() &&
+                !outcome->has_value()); // told at once, as a sign-in without a user
         QVERIFY(!user.error());
         QCOMPARE(changes.size(), 1);
-        const std::optional<QString> acting = before.isEmpty() ? std::nullopt : std::optional<QString>(before);
+        const std::optional<QString> acting =
+            before.isEmpty() ? std::nullopt : std::optional<QString>(before);
         QCOMPARE(user.actingUserId(), acting);
         QCOMPARE(ActingUserStore(settings).read(), acting);
         QCOMPARE(user.user() ? user.user()->id : QString(), before);

@@ -38,8 +38,8 @@ struct ScreenFixture {
     bool signIn(const QString& userId)
     {
         user.login(userId);
-        return QTest::qWaitFor([this] { return user.dataReady(); }, 20000) && user.user()
-            && user.user()->id == userId;
+        return QTest::qWaitFor([this] { return user.dataReady(); }, 20000) && user.user() &&
+               user.user()->id == userId;
     }
 
     // Title and description of every toast on show, oldest first.

@@ -17,8 +17,7 @@
 namespace kitabora::testing {
 
 // {user, school, settings, streams} of a user of `stores`; the user must exist.
-inline QJsonObject sessionAnswer(const Stores& stores, const QString& userId)
-{
+inline QJsonObject sessionAnswer(const Stores& stores, const QString& userId) {
     const AppUser* user = userById(stores, userId);
     const QString schoolId = user->schoolId;
     QJsonArray streams;
@@ -32,16 +31,16 @@ inline QJsonObject sessionAnswer(const Stores& stores, const QString& userId)
 
 // A fake service that answers GET /api/session for every user of the
 // demonstration directory.
-inline std::unique_ptr<FakeService> sessionService()
-{
+inline std::unique_ptr<FakeService> sessionService() {
     auto service = std::make_unique<FakeService>();
     auto directory = std::make_shared<const Stores>();
-    service->setHandler([directory](const FakeService::Request& r) -> std::optional<FakeService::Answer> {
-        const QString userId = QString::fromUtf8(r.user());
-        if (r.method != "GET" || r.path != "/api/session" || !userById(*directory, userId))
-            return std::nullopt;
-        return FakeService::Answer::json(sessionAnswer(*directory, userId));
-    });
+    service->setHandler(
+        [directory](const FakeService::Request& r) -> std::optional<FakeService::Answer> {
+            const QString userId = QString::fromUtf8(r.user());
+            if (r.method != "GET" || r.path != "/api/session" || !userById(*directory, userId))
+                return std::nullopt;
+            return FakeService::Answer::json(sessionAnswer(*directory, userId));
+        });
     return service;
 }
 

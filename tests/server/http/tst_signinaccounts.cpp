@@ -12,16 +12,14 @@ using testing::ServiceClient;
 
 namespace {
 
-ServiceOptions inMemory()
-{
+ServiceOptions inMemory() {
     ServiceOptions options;
     options.port = 0;
     options.database = u":memory:"_s;
     return options;
 }
 
-QStringList accountIds(const QJsonObject& answer, const QString& schoolId)
-{
+QStringList accountIds(const QJsonObject& answer, const QString& schoolId) {
     QStringList ids;
     for (const QJsonValue& a : answer[u"accounts"_s].toArray())
         if (a[u"schoolId"_s].toString() == schoolId)
@@ -29,8 +27,7 @@ QStringList accountIds(const QJsonObject& answer, const QString& schoolId)
     return ids;
 }
 
-QJsonObject account(const QJsonObject& answer, const QString& id)
-{
+QJsonObject account(const QJsonObject& answer, const QString& id) {
     for (const QJsonValue& a : answer[u"accounts"_s].toArray())
         if (a[u"id"_s].toString() == id)
             return a.toObject();
@@ -44,8 +41,7 @@ class TestSignInAccounts : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void listsEverySchoolsActiveAccounts()
-    {
+    void listsEverySchoolsActiveAccounts() {
         SchoolService service(inMemory());
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         QSqlQuery q(service.database()->connection());
@@ -75,20 +71,22 @@ private Q_SLOTS:
 
         // Only what the picker shows: never an e-mail address or a phone number.
         const QJsonObject teacher = account(list, u"usr-003"_s);
-        QCOMPARE(teacher.keys(), (QStringList{u"id"_s, u"isClassTeacher"_s, u"name"_s, u"role"_s, u"schoolId"_s}));
+        QCOMPARE(teacher.keys(),
+                 (QStringList{u"id"_s, u"isClassTeacher"_s, u"name"_s, u"role"_s, u"schoolId"_s}));
         QCOMPARE(teacher[u"role"_s].toString(), u"teacher"_s);
         QVERIFY(teacher[u"isClassTeacher"_s].toBool());
         QVERIFY(!account(list, u"usr-001"_s)[u"isClassTeacher"_s].toBool());
         QVERIFY(!answer.body.contains("@"));
     }
 
-    void parentsFollowTheStoredPortalSetting()
-    {
+    void parentsFollowTheStoredPortalSetting() {
         SchoolService service(inMemory());
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         QSqlQuery q(service.database()->connection());
-        QVERIFY(q.exec(u"UPDATE school_settings SET parent_portal_enabled = 1 WHERE school_id = 'sch-mpa'"_s));
-        QVERIFY(q.exec(u"UPDATE school_settings SET parent_portal_enabled = 0 WHERE school_id = 'sch-nhh'"_s));
+        QVERIFY(q.exec(
+            u"UPDATE school_settings SET parent_portal_enabled = 1 WHERE school_id = 'sch-mpa'"_s));
+        QVERIFY(q.exec(
+            u"UPDATE school_settings SET parent_portal_enabled = 0 WHERE school_id = 'sch-nhh'"_s));
         ServiceClient client(service.baseUrl());
 
         const QJsonObject list = client.get(u"/api/sign-in/accounts"_s, std::nullopt).json();
@@ -96,23 +94,23 @@ private Q_SLOTS:
         QVERIFY(!accountIds(list, u"sch-nhh"_s).contains(u"usr-021"_s));
     }
 
-    void askedWithoutUserButWithTheAccessKey_data()
-    {
+    void askedWithoutUserButWithTheAccessKey_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("key"); // empty sends none
         QTest::addColumn<QString>("user");   // empty sends none
         QTest::addColumn<int>("status");
         const QByteArray right = "correct horse battery staple";
         QTest::newRow("key, nobody named") << QByteArray("GET") << right << QString() << 200;
-        QTest::newRow("key, an unknown user named is ignored") << QByteArray("GET") << right << u"usr-999"_s << 200;
+        QTest::newRow("key, an unknown user named is ignored")
+            << QByteArray("GET") << right << u"usr-999"_s << 200;
         QTest::newRow("no key") << QByteArray("GET") << QByteArray() << QString() << 401;
         QTest::newRow("wrong key") << QByteArray("GET") << QByteArray("guess") << QString() << 401;
-        QTest::newRow("no key, a real user named") << QByteArray("GET") << QByteArray() << u"usr-001"_s << 401;
+        QTest::newRow("no key, a real user named")
+            << QByteArray("GET") << QByteArray() << u"usr-001"_s << 401;
         QTest::newRow("POST") << QByteArray("POST") << right << QString() << 405;
     }
 
-    void askedWithoutUserButWithTheAccessKey()
-    {
+    void askedWithoutUserButWithTheAccessKey() {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, key);
         QFETCH(QString, user);
@@ -125,9 +123,10 @@ private Q_SLOTS:
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!key.isEmpty())
             headers.append({"X-Kitabora-Access-Key", key});
-        const HttpAnswer answer = client.send(method, u"/api/sign-in/accounts"_s,
-                                              user.isEmpty() ? std::nullopt : std::optional<QString>(user),
-                                              method == "POST" ? QByteArray("{}") : QByteArray(), headers);
+        const HttpAnswer answer =
+            client.send(method, u"/api/sign-in/accounts"_s,
+                        user.isEmpty() ? std::nullopt : std::optional<QString>(user),
+                        method == "POST" ? QByteArray("{}") : QByteArray(), headers);
         QCOMPARE(answer.status, status);
         if (status == 401)
             QCOMPARE(answer.errorCode(), u"unauthenticated"_s);
@@ -137,13 +136,12 @@ private Q_SLOTS:
             QVERIFY(!answer.json()[u"accounts"_s].toArray().isEmpty());
     }
 
-    void everyOtherPathStillNeedsAUser()
-    {
+    void everyOtherPathStillNeedsAUser() {
         SchoolService service(inMemory());
         QVERIFY2(service.start(), qPrintable(service.errorString()));
         ServiceClient client(service.baseUrl());
-        for (const QString& path : {u"/api/session"_s, u"/api/bootstrap"_s, u"/api/sign-in/accounts/"_s,
-                                    u"/api/sign-in"_s}) {
+        for (const QString& path : {u"/api/session"_s, u"/api/bootstrap"_s,
+                                    u"/api/sign-in/accounts/"_s, u"/api/sign-in"_s}) {
             const HttpAnswer answer = client.get(path, std::nullopt);
             QCOMPARE(answer.status, 401);
             QCOMPARE(answer.errorCode(), u"unauthenticated"_s);

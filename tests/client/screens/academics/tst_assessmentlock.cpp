@@ -13,8 +13,7 @@ using namespace kitabora::testing;
 
 namespace {
 
-QList<FakeService::Request> writes(const FakeService& service)
-{
+QList<FakeService::Request> writes(const FakeService& service) {
     return service.requestsTo("/api/writes/");
 }
 
@@ -90,7 +89,9 @@ void TestAssessmentLock::unknownAssessmentChangesAndSendsNothing()
 
     QTRY_COMPARE(f.api.requestsInFlight(), 0);
     QCOMPARE(writes(*service).size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(writes(*service).first().body).object().value(u"id").toString(), known);
+    QCOMPARE(
+        QJsonDocument::fromJson(writes(*service).first().body).object().value(u"id").toString(),
+        known);
 }
 
 QTEST_MAIN(TestAssessmentLock)
