@@ -16,6 +16,7 @@ Alert::Alert(QWidget* parent)
     , m_detail(new QLabel)
     , m_action(new QPushButton(QIcon::fromTheme(u"view-refresh"_s), QString())) {
     setAttribute(Qt::WA_StyledBackground);
+    setAccessibleDescription(u"Alert"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);

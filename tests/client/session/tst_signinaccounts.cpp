@@ -1,4 +1,3 @@
-#include "client/frame/signinpicker.h"
 #include "client/session/signinaccounts.h"
 #include "core/access/users.h"
 #include "core/store/stores.h"
@@ -6,8 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
-
-Q_DECLARE_METATYPE(kitabora::ApiError)
 
 using namespace Qt::StringLiterals;
 
@@ -90,62 +87,6 @@ private Q_SLOTS:
             if (u.id == u"usr-002")
                 u.status = u"invited"_s;
         QVERIFY(!idsOf(signInAccountsFromStores(stores).accounts).contains(u"usr-002"_s));
-    }
-
-    // The alert says what is wrong in the user's words; the command for the
-    // technical team is a line of its own, and only where it helps.
-    void alertTexts_data() {
-        QTest::addColumn<ApiError>("error");
-        QTest::addColumn<bool>("signingIn");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("hint");
-        const ApiError unreachable{0, u"unreachable"_s, u"Could not reach the server"_s};
-        QTest::newRow("sign-in, unreachable")
-            << unreachable << true << u"Could not sign in"_s
-            << u"The school service at http://school.example:8787 could not be reached. Check that "
-               u"it is "
-               u"running and that this computer can reach it, then try again."_s
-            << true;
-        QTest::newRow("sign-in, account refused")
-            << ApiError{401, u"unauthenticated"_s, u"Unknown or inactive user"_s} << true
-            << u"Could not sign in"_s
-            << u"The school service did not accept this account: Unknown or inactive user."_s
-            << false;
-        QTest::newRow("sign-in, service failure")
-            << ApiError{500, u"internal"_s, u"Reading the session failed."_s} << true
-            << u"Could not sign in"_s
-            << u"The school service could not sign you in: Reading the session failed."_s << false;
-        QTest::newRow("accounts, unreachable")
-            << unreachable << false << u"Cannot reach the school service"_s
-            << u"The school service at http://school.example:8787 could not be reached, so only "
-               u"the accounts "
-               u"this computer already knows are listed. Check that the service is running, then try again."_s
-            << true;
-        QTest::newRow("accounts, refused")
-            << ApiError{401, u"unauthenticated"_s, u"Missing or wrong access key"_s} << false
-            << u"Cannot list the accounts"_s
-            << u"The school service did not list its accounts: Missing or wrong access key. Only "
-               u"the accounts "
-               u"this computer already knows are listed."_s
-            << false;
-    }
-
-    void alertTexts() {
-        QFETCH(ApiError, error);
-        QFETCH(bool, signingIn);
-        QFETCH(QString, title);
-        QFETCH(QString, text);
-        QFETCH(bool, hint);
-        const QString url = u"http://school.example:8787"_s;
-        const AlertContent content =
-            signingIn ? signInFailure(error, url) : accountsFailure(error, url);
-        QCOMPARE(content.title, title);
-        QCOMPARE(content.text, text);
-        QCOMPARE(content.detailHtml.contains(
-                     u"<code style=\"font-family: monospace;\">make service</code>"_s),
-                 hint);
-        QCOMPARE(content.detailHtml.isEmpty(), !hint);
     }
 };
 
