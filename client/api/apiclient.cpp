@@ -8,7 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +50,17 @@ ApiResult httpFailure(int status, const QByteArray& body)
     return failed(status, code, message);
 }
 
+ApiResult unreachable() {
+    return failed(0, u"unreachable"_s, u"Could not reach the server"_s);
+}
+
 } // namespace
 
 ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body)
 {
     // No HTTP status means no answer ever arrived: refused, name lookup, TLS…
     if (!httpStatus.isValid())
-        return failed(0, u"unreachable"_s, u"Could not reach the server"_s);
+        return unreachable();
     const int status = httpStatus.toInt();
     if (status < 200 || status > 299)
         return httpFailure(status, body);
@@ -105,8 +112,8 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
                            const ApiRequestOptions& options, ApiCallback done)
 {
     QObject* guard = context ? context : this;
-    const std::optional<QString> user = m_users.actingUserId();
-    if (!user) {
+    const std::optional<QString> user = options.withoutUser ? std::nullopt : m_users.actingUserId();
+    if (!user && !options.withoutUser) {
         // Reported later, like every other outcome, so callers see one order.
         QMetaObject::invokeMethod(guard, [done = std::move(done)] {
             if (done)
@@ -120,25 +127,43 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
         request.setRawHeader(name, value);
     if (!m_accessKey.isEmpty())
         request.setRawHeader("X-Kitabora-Access-Key", m_accessKey);
-    request.setRawHeader("X-Kitabora-User", user->toUtf8());
+    if (user)
+        request.setRawHeader("X-Kitabora-User", user->toUtf8());
     if (options.body)
         request.setRawHeader("content-type", "application/json");
 
     QNetworkReply* reply = options.body
         ? m_network->sendCustomRequest(request, method.toLatin1(), *options.body)
         : m_network->sendCustomRequest(request, method.toLatin1());
-    QPointer<QObject> watched(guard);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, watched, done = std::move(done)] {
-        reply->deleteLater();
-        if (watched)
-            finish(reply, done);
+    ++m_inFlight;
+    // Aborting ends the reply at once; the flag tells that ending apart from
+    // an answer that was merely cut short.
+    auto timedOut = std::make_shared<bool>(false);
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
     });
+    limit->start(m_timeLimit);
+    QPointer<QObject> watched(guard);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, watched, timedOut, done = std::move(done)] {
+                reply->deleteLater();
+                --m_inFlight;
+                if (watched)
+                    finish(reply, *timedOut, done);
+                Q_EMIT requestFinished();
+            });
 }
 
-void ApiClient::finish(QNetworkReply* reply, const ApiCallback& done) const
-{
+void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const {
     if (!done)
         return;
+    if (timedOut) {
+        done(unreachable());
+        return;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
     // A 204 body is never read; error bodies and answers are.

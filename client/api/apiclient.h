@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -17,9 +18,17 @@ class QNetworkReply;
 
 namespace kitabora {
 
+// How long any request may take, from sending to the last byte of the answer.
+// A service that accepts the connection and then says nothing must not leave
+// the user waiting for ever: past this limit the request fails as unreachable.
+inline constexpr std::chrono::milliseconds kRequestTimeLimit{15000};
+
 struct ApiRequestOptions {
     std::optional<QByteArray> body;                      // JSON text; sets content-type
     QList<std::pair<QByteArray, QByteArray>> headers;    // extra headers, sent first
+    // Sent without "X-Kitabora-User", whoever is signed in: for the few reads
+    // made before anybody has signed in (the sign-in list of accounts).
+    bool withoutUser = false;
 };
 
 // The one way the client talks to the school service. Requests are
@@ -47,13 +56,26 @@ public:
     // as "X-Kitabora-Access-Key" on every request. Empty = none.
     void setAccessKey(const QByteArray& key);
 
+    // kRequestTimeLimit unless changed (tests shorten it).
+    void setRequestTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
+    std::chrono::milliseconds requestTimeLimit() const { return m_timeLimit; }
+
+    // Requests sent and not yet answered, failed or timed out.
+    int requestsInFlight() const { return m_inFlight; }
+
+Q_SIGNALS:
+    // A sent request has ended and its callback (if any) has run.
+    void requestFinished();
+
 private:
-    void finish(QNetworkReply* reply, const ApiCallback& done) const;
+    void finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const;
 
     QString m_baseUrl;
     const ActingUserSource& m_users;
     QByteArray m_accessKey;
     QNetworkAccessManager* m_network;
+    std::chrono::milliseconds m_timeLimit = kRequestTimeLimit;
+    int m_inFlight = 0;
 };
 
 // How a finished reply reads as an outcome; exposed for tests of the rules.

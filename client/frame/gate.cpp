@@ -5,8 +5,8 @@
 #include "client/frame/mainframe.h"
 #include "client/frame/router.h"
 #include "client/frame/routes.h"
+#include "client/frame/signinpicker.h"
 #include "client/session/schoolcontext.h"
-#include "client/session/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "core/access/access.h"
 #include "core/store/stores.h"
@@ -41,7 +41,7 @@ Gate::Gate(AppContext& context, const ScreenRegistry& screens, QWidget* parent)
     centre->addWidget(new BusySpinner(40, m_loading), 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
 
-    m_picker = new SignInPicker(m_context.stores, m_context.user, this);
+    m_picker = new SignInPicker(m_context.stores, m_context.user, m_context.api, this);
     m_stack->addWidget(m_picker);
 
     connect(&m_context.user, &UserContext::changed, this, &Gate::evaluate);
@@ -64,7 +64,7 @@ void Gate::evaluate()
         m_stack->setCurrentWidget(m_loading);
         break;
     case GateState::Picker:
-        // The stores may have been replaced since the picker was last shown.
+        // Whoever signed in last, the picker offers every account again.
         m_picker->rebuild();
         m_stack->setCurrentWidget(m_picker);
         break;

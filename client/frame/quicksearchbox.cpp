@@ -68,7 +68,7 @@ void QuickSearchBox::refresh()
     if (results.empty()) {
         auto* none = new QLabel(u"No matches."_s, m_panel);
         none->setObjectName(u"panelEmpty"_s);
-        m_rows->addWidget(none);
+        addRow(none);
     }
     if (!results.students.isEmpty()) {
         addHeading(u"Students"_s);
@@ -89,7 +89,7 @@ void QuickSearchBox::addHeading(const QString& text)
 {
     auto* heading = new QLabel(text, m_panel);
     heading->setObjectName(u"panelHeading"_s);
-    m_rows->addWidget(heading);
+    addRow(heading);
 }
 
 void QuickSearchBox::addResult(const QString& text, const QString& path)
@@ -100,7 +100,14 @@ void QuickSearchBox::addResult(const QString& text, const QString& path)
     row->setProperty("path", path);
     row->setCursor(Qt::PointingHandCursor);
     connect(row, &QPushButton::clicked, this, [this, path] { choose(path); });
+    addRow(row);
+}
+
+void QuickSearchBox::addRow(QWidget* row) {
     m_rows->addWidget(row);
+    // A child added to a panel already on screen would only be shown after
+    // the panel has been sized without it, leaving an empty strip.
+    row->show();
 }
 
 void QuickSearchBox::choose(const QString& path)

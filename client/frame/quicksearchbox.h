@@ -31,6 +31,7 @@ private:
     void choose(const QString& path);
     void addHeading(const QString& text);
     void addResult(const QString& text, const QString& path);
+    void addRow(QWidget* row);
 
     AppContext& m_context;
     QPointer<QWidget> m_overlayHost;

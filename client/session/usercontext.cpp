@@ -6,6 +6,8 @@
 
 #include <QJsonObject>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
@@ -46,23 +48,52 @@ void UserContext::start(ApiClient& api)
 
 void UserContext::login(const QString& userId, LoginDone done)
 {
-    if (m_error) {
-        m_error.reset();
-        Q_EMIT changed();
+    if (m_loginPending)
+        cancelLogin();
+    m_error.reset();
+    m_loginPending = true;
+    m_loginDone = std::move(done);
+    Q_EMIT changed();
+    signIn(userId,
+           [this](const std::optional<Session>& session, const std::optional<ApiError>& error) {
+               m_loginPending = false;
+               m_error = error;
+               const LoginDone finished = std::exchange(m_loginDone, {});
+               setSession(session);
+               if (finished)
+                   finished(session ? std::optional<AppUser>(session->user) : std::nullopt);
+           });
+}
+
+void UserContext::cancelLogin() {
+    if (!m_loginPending)
+        return;
+    ++m_signInGeneration;
+    m_loginPending = false;
+    // The acting user was already the chosen one; it goes back to whoever is
+    // still signed in, or to nobody.
+    if (m_session) {
+        m_actingUserId = m_session->user.id;
+        m_persisted.write(m_session->user.id);
+    } else {
+        m_actingUserId.reset();
+        m_persisted.remove();
     }
-    signIn(userId, [this, done](const std::optional<Session>& session, const std::optional<ApiError>& error) {
-        m_error = error;
-        setSession(session);
-        if (done)
-            done(session ? std::optional<AppUser>(session->user) : std::nullopt);
-    });
+    const LoginDone finished = std::exchange(m_loginDone, {});
+    Q_EMIT changed();
+    if (finished)
+        finished(std::nullopt);
 }
 
 void UserContext::logout()
 {
+    m_loginPending = false;
+    const LoginDone abandoned = std::exchange(m_loginDone, {});
     signOut();
     m_error.reset();
     setSession(std::nullopt);
+    if (abandoned)
+        abandoned(std::nullopt);
 }
 
 void UserContext::signIn(const QString& userId, SignInDone done)

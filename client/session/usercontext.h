@@ -39,8 +39,14 @@ public:
     void start(ApiClient& api);
 
     // Signs in as `userId`; `done` gets the signed-in user, or none on failure
-    // (the failure is then kept in error()).
+    // (the failure is then kept in error()) or when the sign-in is cancelled.
     void login(const QString& userId, LoginDone done = {});
+    // True from login() until its answer, failure or cancellation.
+    bool signingIn() const { return m_loginPending; }
+    // Gives up waiting for the pending sign-in: its answer, whenever it comes,
+    // is dropped; whoever was signed in before stays signed in. No error is
+    // kept: the user chose this.
+    void cancelLogin();
     void logout();
 
 Q_SIGNALS:
@@ -67,6 +73,8 @@ private:
     // that belong to an earlier state are recognised and dropped.
     quint64 m_sessionGeneration = 0;
     quint64 m_signInGeneration = 0;
+    bool m_loginPending = false;
+    LoginDone m_loginDone;
 };
 
 } // namespace kitabora

@@ -18,7 +18,9 @@ void Avatar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = palette().color(QPalette::Highlight);
+    // Out of reach (a disabled row) reads as muted, not as the accent.
+    const QColor primary =
+        palette().color(isEnabled() ? QPalette::Highlight : QPalette::PlaceholderText);
     QColor fill = primary;
     fill.setAlphaF(0.16);
     p.setPen(Qt::NoPen);

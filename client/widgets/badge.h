@@ -1,10 +1,10 @@
 #pragma once
 
+#include "client/widgets/badgevariant.h"
+
 #include <QLabel>
 
 namespace kitabora {
-
-enum class BadgeVariant { Neutral, Outline, Destructive, Success, Warning };
 
 // A small pill holding a status word. A plain label: its text is what
 // assistive technology reads.

@@ -18,12 +18,14 @@ Card::Card(const QString& title, QWidget* parent)
     m_title->setWordWrap(true);
     m_headerRow->setContentsMargins(0, 0, 0, 0);
     m_headerRow->addWidget(m_title, 1);
-    m_header->setVisible(!title.isEmpty());
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
     column->addWidget(m_header);
+    // Only once it has a parent: shown before, it would open as a window of
+    // its own and take the focus from the application's window.
+    m_header->setVisible(!title.isEmpty());
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(8);
     column->addLayout(m_body, 1);

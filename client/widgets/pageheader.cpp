@@ -28,13 +28,15 @@ PageHeader::PageHeader(const QString& title, const QString& description,
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_description->setObjectName(u"pageDescription"_s);
     m_description->setWordWrap(true);
-    m_description->setVisible(!description.isEmpty());
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(m_title);
     text->addWidget(m_description);
     m_layout->addLayout(text, 1);
+    // Hidden or shown only once it has a parent: a parentless label shown
+    // opens as a window of its own.
+    m_description->setVisible(!description.isEmpty());
 
     m_actions->setObjectName(u"pageActions"_s);
     m_actionLayout->setRightAligned(true);

@@ -40,9 +40,19 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::DecorationRole:
         return column.decoration ? column.decoration(index.row()) : QVariant();
+    case kCellKindRole:
+        return int(column.kind);
+    case kBadgeVariantRole:
+        if (column.kind == CellKind::Badge)
+            return int(column.badge ? column.badge(index.row()) : BadgeVariant::Neutral);
+        return {};
     default:
         return {};
     }
+}
+
+CellKind RecordTableModel::kindOf(int column) const {
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).kind : CellKind::Text;
 }
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -52,9 +62,13 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     const TableColumn& column = m_columns.at(section);
     if (role == Qt::DisplayRole)
         return column.header;
+    if (role == kCellKindRole)
+        return int(column.kind);
     // Numeric columns are right-aligned, and so are their headers.
     if (role == Qt::TextAlignmentRole && column.alignment && m_rows > 0)
         return QVariant::fromValue(column.alignment(0));
+    if (role == Qt::TextAlignmentRole && column.kind == CellKind::Number)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     return {};
 }
 

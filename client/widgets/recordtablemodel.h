@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/widgets/badgevariant.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QVariant>
@@ -9,16 +11,35 @@
 
 namespace kitabora {
 
+// How the cells of a column are drawn. The column carries it, so a table's
+// one delegate (RecordTableDelegate) draws every cell by its own column's
+// kind, wherever the column stands.
+enum class CellKind {
+    Text,   // the value as text, cut with "…" when the column is narrow
+    Number, // right-aligned figures, never cut
+    Badge,  // the value in a pill of the column's badge variant
+    Person, // the initials of the value in a circle, then the value
+};
+
+// What the model answers besides display, alignment and decoration.
+inline constexpr int kCellKindRole = Qt::UserRole + 1;     // int(CellKind)
+inline constexpr int kBadgeVariantRole = Qt::UserRole + 2; // int(BadgeVariant), Badge cells only
+
 // One column of a record table: its header, the cell value of a row, and
-// optionally the alignment and decoration (an icon or colour) of a cell.
+// optionally the alignment and decoration (an icon or colour) of a cell, how
+// its cells are drawn and, for badges, the variant of a row's badge.
 struct TableColumn {
     QString header;
     std::function<QVariant(int row)> value;
     std::function<Qt::Alignment(int row)> alignment = {};
     std::function<QVariant(int row)> decoration = {};
+    CellKind kind = CellKind::Text;
+    std::function<BadgeVariant(int row)> badge = {};
 };
 
-// The same, for columns over a list of records of one type.
+// The same, for columns over a list of records of one type. The column
+// makers in tablecells.h (textColumn, numberColumn, badgeColumn,
+// personColumn) fill one in.
 template <typename Record>
 struct RecordColumn {
     using Cell = std::function<QVariant(const Record&)>;
@@ -33,6 +54,8 @@ struct RecordColumn {
     Cell value;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Cell decoration;
+    CellKind kind = CellKind::Text;
+    std::function<BadgeVariant(const Record&)> badge;
 };
 
 // The one table model of the client: a row count and a list of column
@@ -53,10 +76,16 @@ public:
         QList<TableColumn> defs;
         defs.reserve(columns.size());
         for (const RecordColumn<Record>& c : columns) {
-            TableColumn def{c.header, [held, f = c.value](int row) { return f(held->at(row)); },
-                            [a = c.alignment](int) { return a; }, {}};
+            TableColumn def{c.header,
+                            [held, f = c.value](int row) { return f(held->at(row)); },
+                            [a = c.alignment](int) { return a; },
+                            {},
+                            c.kind,
+                            {}};
             if (c.decoration)
                 def.decoration = [held, f = c.decoration](int row) { return f(held->at(row)); };
+            if (c.badge)
+                def.badge = [held, f = c.badge](int row) { return f(held->at(row)); };
             defs.append(std::move(def));
         }
         reset(int(held->size()), std::move(defs));
@@ -67,6 +96,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+    // The kind of a column's cells (Text for a column that does not exist).
+    CellKind kindOf(int column) const;
 
 private:
     int m_rows = 0;

@@ -23,7 +23,6 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     m_label->setObjectName(u"statLabel"_s);
     m_value->setObjectName(u"statValue"_s);
     m_sub->setObjectName(u"statSub"_s);
-    m_sub->setVisible(!sub.isEmpty());
     m_sub->setWordWrap(true);
     m_icon->setObjectName(u"statIcon"_s);
     m_icon->setAlignment(Qt::AlignTop | Qt::AlignRight);
@@ -39,6 +38,7 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     row->setContentsMargins(16, 14, 16, 14);
     row->addLayout(text, 1);
     row->addWidget(m_icon, 0, Qt::AlignTop);
+    m_sub->setVisible(!sub.isEmpty()); // once it has a parent, so it never opens as a window
     paintIcon();
 }
 

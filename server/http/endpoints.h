@@ -20,6 +20,12 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user);
 ApiReply assessmentLockReply(Database& database, AccessRules& rules, const ApiRequest& request,
                              const AppUser& user);
 
+// GET /api/sign-in/accounts, asked before anybody has signed in (no
+// "X-Kitabora-User"): the schools and their active accounts the picker offers,
+// parents only where the parent portal is on; ids, names, roles and whether
+// the account is a class teacher, never contact details.
+ApiReply signInAccountsReply(const Database& database);
+
 // The answer to a storage failure: logged here, never shown in detail.
 ApiReply storageFailure(const QString& what, const QString& error);
 

@@ -34,10 +34,23 @@ bool Gatekeeper::accessKeyMatches(const QByteArray& offered) const
     return difference == 0;
 }
 
-std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request) const
-{
+QString Gatekeeper::signInAccountsPath() {
+    return u"/api/sign-in/accounts"_s;
+}
+
+bool Gatekeeper::needsNoUser(const ApiRequest& request) {
+    return request.path == signInAccountsPath();
+}
+
+std::optional<ApiReply> Gatekeeper::refuseWithoutAccessKey(const ApiRequest& request) const {
     if (!m_accessKeyDigest.isEmpty() && !accessKeyMatches(request.header("X-Kitabora-Access-Key")))
         return ApiReply::error(401, u"unauthenticated"_s, u"Missing or wrong access key"_s);
+    return std::nullopt;
+}
+
+std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request) const {
+    if (std::optional<ApiReply> refusal = refuseWithoutAccessKey(request))
+        return *std::move(refusal);
 
     const QString userId = QString::fromUtf8(request.header("X-Kitabora-User")).trimmed();
     if (userId.isEmpty())

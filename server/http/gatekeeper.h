@@ -4,6 +4,7 @@
 #include "server/http/apimessage.h"
 #include "server/storage/database.h"
 
+#include <optional>
 #include <variant>
 
 namespace kitabora {
@@ -16,6 +17,14 @@ public:
 
     // The acting user, or the envelope refusing the request.
     std::variant<AppUser, ApiReply> admit(const ApiRequest& request) const;
+
+    // The sign-in list is read before anybody has signed in, so it names no
+    // user; it is the only such path.
+    static bool needsNoUser(const ApiRequest& request);
+    static QString signInAccountsPath();
+    // For a request that names no user: the refusal when the service has an
+    // access key and the request does not carry it; none when admitted.
+    std::optional<ApiReply> refuseWithoutAccessKey(const ApiRequest& request) const;
 
 private:
     bool accessKeyMatches(const QByteArray& offered) const;

@@ -65,6 +65,21 @@ std::optional<QSslConfiguration> tlsConfiguration(const ServiceOptions& options,
     return configuration;
 }
 
+// The one endpoint that names no user: the access key is all it asks for.
+ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database,
+                     const ApiRequest& request) {
+    if (std::optional<ApiReply> refusal = gatekeeper.refuseWithoutAccessKey(request))
+        return *std::move(refusal);
+    if (request.method != u"GET") {
+        ApiReply reply =
+            ApiReply::error(405, u"method_not_allowed"_s,
+                            u"%1 does not accept %2"_s.arg(request.path, request.method.left(20)));
+        reply.allow = "GET";
+        return reply;
+    }
+    return signInAccountsReply(database);
+}
+
 } // namespace
 
 SchoolService::SchoolService(ServiceOptions options, QObject* parent)
@@ -166,6 +181,8 @@ ApiReply SchoolService::handle(const ApiRequest& request)
 {
     if (request.body.size() > kMaxBodyBytes)
         return ApiReply::error(413, u"payload_too_large"_s, u"Request bodies are limited to 1 MiB"_s);
+    if (Gatekeeper::needsNoUser(request))
+        return withoutUser(*m_gatekeeper, *m_database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request);
     if (const ApiReply* refusal = std::get_if<ApiReply>(&admitted))
         return *refusal;

@@ -6,7 +6,7 @@
 
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
-#include "client/session/signinpicker.h"
+#include "client/frame/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "server/http/schoolservice.h"
 
@@ -64,12 +64,21 @@ public:
         settings.setValue(QStringLiteral("kitabora.actingUser"), userId);
     }
 
-    MainWindow& openWindow()
-    {
+    // The window, pointed at the service (or at `baseUrl` when given).
+    MainWindow& openWindow(const QString& baseUrl = {}) {
         m_window = std::make_unique<MainWindow>(
-            m_baseUrl, std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat));
+            baseUrl.isEmpty() ? m_baseUrl : baseUrl,
+            std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat));
         m_window->show();
         return *m_window;
+    }
+
+    SignInPicker* picker() const { return m_window->gate().picker(); }
+
+    // Waits until the picker has its list from the service, or has given up
+    // asking for it.
+    bool accountsListed() const {
+        return QTest::qWaitFor([this] { return !picker()->loadingAccounts(); }, 20000);
     }
 
     MainWindow& window() const { return *m_window; }
@@ -86,6 +95,8 @@ public:
     // Clicks the account on the picker and waits for the frame with data.
     bool signIn(const QString& userId)
     {
+        if (!accountsListed())
+            return false;
         QPushButton* button = userButton(userId);
         if (!button)
             return false;

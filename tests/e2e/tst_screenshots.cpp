@@ -1,19 +1,27 @@
 #include "tests/e2e/clientharness.h"
+#include "tests/support/fakeservice.h"
 
+#include "client/api/apiclient.h"
 #include "client/frame/frameheader.h"
 #include "client/frame/router.h"
+#include "client/widgets/alert.h"
 #include "client/widgets/switch.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 using kitabora::testing::ClientHarness;
 
 namespace kitabora {
 
-// Renders the sign-in picker and the principal's frame (light and dark) at
-// the shell's window size and checks that no text is cut. With
+// Renders the sign-in picker and the frame with its screens at the shell's
+// window size and at its minimum size, and checks that no text is cut and
+// that every table shows all its columns without scrolling sideways. With
 // KITABORA_SCREENSHOTS set to a folder, the pictures are saved there
 // (docs/screenshots is made this way).
 class TestScreenshots : public QObject {
@@ -33,10 +41,35 @@ private:
         }
     }
 
+    // Every record table on show fits its columns into its width.
+    static void checkTablesFit(QWidget* root) {
+        for (QTableView* table : root->findChildren<QTableView*>()) {
+            if (!table->isVisibleTo(root) || !table->model())
+                continue;
+            QHeaderView* header = table->horizontalHeader();
+            int width = 0;
+            for (int c = 0; c < header->count(); ++c)
+                width += header->sectionSize(c);
+            QVERIFY2(width <= table->viewport()->width(),
+                     qPrintable(u"%1: columns need %2 px, have %3"_s.arg(table->objectName())
+                                    .arg(width)
+                                    .arg(table->viewport()->width())));
+            QVERIFY2(!table->horizontalScrollBar()->isVisible(), qPrintable(table->objectName()));
+        }
+    }
+
+    // Lets posted layout and paint work finish before a picture is taken.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
     static void save(QWidget& window, const QString& name)
     {
         const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
-        QCoreApplication::processEvents();
+        settle();
         const QPixmap picture = window.grab();
         QVERIFY(!picture.isNull());
         if (folder.isEmpty())
@@ -52,50 +85,124 @@ private Q_SLOTS:
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
         w.resize(1440, 900);
-        QTest::qWait(50);
         QCOMPARE(h.state(), GateState::Picker);
+        QVERIFY(h.accountsListed());
+        settle();
         checkNothingClipped(&w);
         save(w, u"signin-picker.png"_s);
+        w.resize(1024, 640);
+        settle();
+        checkNothingClipped(&w);
+        save(w, u"signin-picker-minimum.png"_s);
+        w.resize(1440, 900);
 
         QVERIFY(h.signIn(u"usr-001"_s));
-        QTest::qWait(50);
+        settle();
         checkNothingClipped(&w);
         save(w, u"frame-principal-light.png"_s);
 
         w.gate().frame()->header()->darkSwitch()->click();
         QVERIFY(w.darkPalette());
-        QTest::qWait(50);
+        settle();
         checkNothingClipped(&w);
         save(w, u"frame-principal-dark.png"_s);
     }
 
-    // Each role's own frame, and the screens inside it, read cleanly too.
+    // The picker when the service cannot be reached, after a failed sign-in,
+    // and while a sign-in waits on a service that does not answer.
+    void pickerAlerts() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        h.stopService();
+        MainWindow& w = h.openWindow();
+        w.resize(1440, 900);
+        QVERIFY(h.accountsListed());
+        QVERIFY(h.picker()->alert()->isVisible());
+        checkNothingClipped(&w);
+        save(w, u"signin-unreachable.png"_s);
+
+        h.userButton(u"usr-001"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(h.picker()->pendingUserId().isEmpty(), 10000);
+        QCOMPARE(h.picker()->alert()->title(), u"Could not sign in"_s);
+        checkNothingClipped(&w);
+        save(w, u"signin-failed.png"_s);
+    }
+
+    void pickerPending() {
+        testing::FakeService silent;
+        silent.setFallback(testing::FakeService::Answer::never());
+        ClientHarness h;
+        MainWindow& w = h.openWindow(silent.baseUrl());
+        w.resize(1024, 640);
+        w.api().setRequestTimeLimit(std::chrono::milliseconds(300));
+        h.picker()->rebuild();
+        QVERIFY(h.accountsListed());
+        w.api().setRequestTimeLimit(
+            kRequestTimeLimit); // the sign-in stays pending while the picture is taken
+        h.userButton(u"usr-003"_s)->click();
+        QVERIFY(h.picker()->cancelButton()->isVisible());
+        checkNothingClipped(&w);
+        save(w, u"signin-pending-minimum.png"_s);
+        h.picker()->cancelButton()->click();
+    }
+
+    // Each role's own frame, and the screens inside it, read cleanly too,
+    // at the shell's size and at its minimum size.
     void framesOfRoles_data()
     {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("width");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("file");
-        QTest::newRow("principal on staff") << u"usr-001"_s << u"/staff"_s << 1440 << u"frame-staff.png"_s;
-        QTest::newRow("administrator on schools") << u"usr-013"_s << u"/schools"_s << 1440 << u"frame-schools-admin.png"_s;
-        QTest::newRow("class teacher at home") << u"usr-004"_s << u"/"_s << 1440 << u"frame-teacher.png"_s;
-        QTest::newRow("bursar at home") << u"usr-012"_s << u"/"_s << 1280 << u"frame-bursar.png"_s;
-        QTest::newRow("deputy at the minimum width") << u"usr-002"_s << u"/staff"_s << 1024 << u"frame-deputy-minimum-width.png"_s;
+        const QSize full(1440, 900);
+        const QSize minimum(1024, 640);
+        QTest::newRow("principal on staff")
+            << u"usr-001"_s << u"/staff"_s << full << 0 << u"frame-staff.png"_s;
+        QTest::newRow("staff at the minimum size")
+            << u"usr-001"_s << u"/staff"_s << minimum << 0 << u"frame-staff-minimum.png"_s;
+        QTest::newRow("leave requests at the minimum size")
+            << u"usr-001"_s << u"/staff"_s << minimum << 1 << u"frame-staff-leave-minimum.png"_s;
+        QTest::newRow("administrator on schools")
+            << u"usr-013"_s << u"/schools"_s << full << 0 << u"frame-schools-admin.png"_s;
+        QTest::newRow("schools at the minimum size")
+            << u"usr-013"_s << u"/schools"_s << minimum << 0 << u"frame-schools-minimum.png"_s;
+        QTest::newRow("terms") << u"usr-013"_s << u"/schools"_s << full << 1
+                               << u"frame-schools-terms.png"_s;
+        QTest::newRow("departments")
+            << u"usr-013"_s << u"/schools"_s << full << 2 << u"frame-schools-departments.png"_s;
+        QTest::newRow("departments at the minimum size")
+            << u"usr-013"_s << u"/schools"_s << minimum << 2
+            << u"frame-schools-departments-minimum.png"_s;
+        QTest::newRow("classes and streams at the minimum size")
+            << u"usr-013"_s << u"/schools"_s << minimum << 3
+            << u"frame-schools-classes-minimum.png"_s;
+        QTest::newRow("class teacher at home")
+            << u"usr-004"_s << u"/"_s << full << 0 << u"frame-teacher.png"_s;
+        QTest::newRow("bursar at home")
+            << u"usr-012"_s << u"/"_s << QSize(1280, 900) << 0 << u"frame-bursar.png"_s;
     }
     void framesOfRoles()
     {
         QFETCH(QString, userId);
         QFETCH(QString, path);
-        QFETCH(int, width);
+        QFETCH(QSize, size);
+        QFETCH(int, tab);
         QFETCH(QString, file);
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
-        w.resize(width, 900);
+        w.resize(size);
         QVERIFY(h.signIn(userId));
         w.router().navigate(path);
-        QTest::qWait(100);
+        if (tab > 0) {
+            auto* tabs = w.gate().frame()->currentScreen()->findChild<QTabWidget*>();
+            QVERIFY(tabs);
+            tabs->setCurrentIndex(tab);
+        }
+        settle();
         checkNothingClipped(&w);
+        checkTablesFit(&w);
         save(w, file);
     }
 };

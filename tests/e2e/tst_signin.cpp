@@ -1,18 +1,23 @@
 #include "tests/e2e/clientharness.h"
+#include "tests/support/fakeservice.h"
 
+#include "client/api/apiclient.h"
 #include "client/frame/busyspinner.h"
 #include "client/frame/frameheader.h"
 #include "client/frame/router.h"
+#include "client/widgets/alert.h"
 #include "client/widgets/card.h"
 #include "core/store/stores.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using kitabora::testing::ClientHarness;
+using kitabora::testing::FakeService;
 
 namespace kitabora {
 
@@ -31,15 +36,26 @@ private:
         return ids;
     }
 
+    // The alert's title and text, or nothing when it is hidden.
     static QString alertText(ClientHarness& h)
     {
-        auto* alert = h.window().gate().picker()->findChild<QFrame*>(u"signInAlert"_s);
-        if (!alert || !alert->isVisible())
+        Alert* alert = h.picker()->alert();
+        if (!alert->isVisible())
             return {};
-        auto* text = alert->findChild<QLabel*>(u"signInAlertText"_s);
+        return alert->title() + u" | "_s + alert->text();
+    }
+
+    static QString plain(const QString& html) {
         QTextDocument doc;
-        doc.setHtml(text->text());
+        doc.setHtml(html);
         return doc.toPlainText();
+    }
+
+    static void switchUser(ClientHarness& h) {
+        auto* button = h.window().gate().frame()->findChild<QToolButton*>(u"switchUser"_s);
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(h.state(), GateState::Picker);
     }
 
 private Q_SLOTS:
@@ -49,6 +65,8 @@ private Q_SLOTS:
         QVERIFY(h.startService());
         h.openWindow();
         QCOMPARE(h.state(), GateState::Picker);
+        QVERIFY(h.accountsListed());
+        QVERIFY(h.picker()->listedByService());
         QVERIFY(alertText(h).isEmpty());
 
         const QStringList nhh = listedUsers(h, u"sch-nhh"_s);
@@ -67,15 +85,18 @@ private Q_SLOTS:
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
+        QVERIFY(h.accountsListed());
         QPushButton* principal = h.userButton(u"usr-001"_s);
         QVERIFY(principal);
         principal->click();
 
-        // While pending: that row spins and no other sign-in can start.
+        // While pending: that row spins, no other sign-in can start, and the
+        // sign-in can be cancelled.
         QCOMPARE(w.gate().picker()->pendingUserId(), u"usr-001"_s);
         QVERIFY(principal->findChild<BusySpinner*>()->isVisibleTo(principal));
         for (QPushButton* b : w.gate().picker()->userButtons())
             QVERIFY(!b->isEnabled());
+        QVERIFY(h.picker()->cancelButton()->isVisibleTo(h.picker()));
 
         QTRY_COMPARE_WITH_TIMEOUT(h.state(), GateState::Frame, 10000);
         QVERIFY(w.user().dataReady());
@@ -155,33 +176,125 @@ private Q_SLOTS:
         QVERIFY(!w.router().history().contains(path) || path == expected);
     }
 
-    void failedSignInShowsAlert()
-    {
+    void failedSignInSaysWhatIsWrongAndTriesAgain() {
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
+        QVERIFY(h.accountsListed());
         h.stopService();
-        QPushButton* principal = h.userButton(u"usr-001"_s);
-        principal->click();
+        h.userButton(u"usr-001"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(w.gate().picker()->pendingUserId().isEmpty(), 10000);
 
         QCOMPARE(h.state(), GateState::Picker);
-        QCOMPARE(alertText(h), u"Could not reach the server. The API must be running: make service."_s);
+        QCOMPARE(alertText(h),
+                 u"Could not sign in | The school service at "_s + h.baseUrl() +
+                     u" could not be reached. Check that it is running and that this computer "
+                     u"can reach it, then try again."_s);
+        // The developer's command is a smaller line of its own, in a code font.
+        const QString detail = h.picker()->alert()->detailHtml();
+        QVERIFY(detail.contains(u"<code"_s));
+        QCOMPARE(plain(detail),
+                 u"For the technical team: start the school service with make service."_s);
         QCOMPARE(h.storedActingUser(), std::nullopt);
         QVERIFY(!w.user().actingUserId());
         for (QPushButton* b : w.gate().picker()->userButtons())
             QVERIFY(b->isEnabled());
-        // The command is set in a code font.
-        auto* text = w.gate().picker()->findChild<QLabel*>(u"signInAlertText"_s);
-        QVERIFY(text->text().contains(u"<code"_s));
+
+        // Once the service is back, "Try again" signs the same account in.
+        QPushButton* again = h.picker()->alert()->actionButton();
+        QVERIFY(again->isVisibleTo(h.picker()));
+        QCOMPARE(again->text(), u"Try again"_s);
+        QVERIFY(h.startService());
+        again->click();
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(), GateState::Frame, 10000);
+        QCOMPARE(w.user().user()->id, u"usr-001"_s);
     }
 
-    void serverMessageIsShownAsText()
-    {
-        // Whatever the failure says is shown as written, never as markup.
-        QTextDocument doc;
-        doc.setHtml(signInAlertHtml(u"<b>Nope</b> & more"_s));
-        QCOMPARE(doc.toPlainText(), u"<b>Nope</b> & more. The API must be running: make service."_s);
+    // Whoever signed out last, the picker offers every account of every
+    // school, from the service; a parent's own bootstrap no longer decides.
+    void everyAccountAfterSignOut_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("parent") << u"usr-021"_s;
+        QTest::newRow("principal of the other school") << u"usr-014"_s;
+    }
+    void everyAccountAfterSignOut() {
+        QFETCH(QString, userId);
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.signIn(userId));
+        QCOMPARE(w.user().user()->id, userId);
+        switchUser(h);
+        QVERIFY(h.accountsListed());
+        QVERIFY(h.picker()->listedByService());
+        QVERIFY(alertText(h).isEmpty());
+        QVERIFY(listedUsers(h, u"sch-nhh"_s).contains(u"usr-001"_s));
+        QVERIFY(listedUsers(h, u"sch-nhh"_s).contains(u"usr-021"_s));
+        QCOMPARE(listedUsers(h, u"sch-mpa"_s).first(), u"usr-014"_s);
+        QVERIFY(!listedUsers(h, u"sch-mpa"_s).contains(u"usr-023"_s));
+        // And any of them signs in.
+        QVERIFY(h.signIn(u"usr-015"_s));
+        QCOMPARE(w.user().user()->schoolId, u"sch-mpa"_s);
+    }
+
+    void unreachableServiceListsWhatTheStoresHold() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        h.stopService();
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.accountsListed());
+        QVERIFY(!h.picker()->listedByService());
+        // The demonstration directory, with the hint of what is wrong.
+        QCOMPARE(listedUsers(h, u"sch-nhh"_s).first(), u"usr-001"_s);
+        QVERIFY(!listedUsers(h, u"sch-mpa"_s).isEmpty());
+        QVERIFY(
+            alertText(h).startsWith(u"Cannot reach the school service | The school service at "_s +
+                                    h.baseUrl() + u" could not be reached"_s));
+        QVERIFY(plain(h.picker()->alert()->detailHtml()).contains(u"make service"_s));
+
+        QVERIFY(h.startService());
+        QSignalSpy loaded(h.picker(), &SignInPicker::accountsLoaded);
+        h.picker()->alert()->actionButton()->click();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(h.picker()->listedByService());
+        QVERIFY(alertText(h).isEmpty());
+        QVERIFY(h.signIn(u"usr-012"_s));
+        QCOMPARE(w.router().path(), u"/finance"_s);
+    }
+
+    // A service that takes the connection and never answers: the sign-in can
+    // be cancelled, and left alone it fails after the time limit.
+    void silentServiceNeitherHangsNorTraps() {
+        FakeService silent;
+        silent.setFallback(FakeService::Answer::never());
+        ClientHarness h;
+        MainWindow& w = h.openWindow(silent.baseUrl());
+        w.api().setRequestTimeLimit(std::chrono::milliseconds(400));
+        h.picker()->rebuild(); // asked again, now with the short limit
+        QVERIFY(h.accountsListed());
+        QVERIFY(alertText(h).startsWith(u"Cannot reach the school service"_s));
+
+        QPushButton* principal = h.userButton(u"usr-001"_s);
+        principal->click();
+        QCOMPARE(h.picker()->pendingUserId(), u"usr-001"_s);
+        QVERIFY(!principal->isEnabled());
+        QPushButton* cancel = h.picker()->cancelButton();
+        QVERIFY(cancel->isVisibleTo(h.picker()));
+        QVERIFY(cancel->isEnabled());
+        cancel->click();
+        QVERIFY(h.picker()->pendingUserId().isEmpty());
+        QVERIFY(!cancel->isVisibleTo(h.picker()));
+        QVERIFY(!w.user().error());
+        QVERIFY(!w.user().actingUserId());
+        QCOMPARE(h.storedActingUser(), std::nullopt);
+        for (QPushButton* b : h.picker()->userButtons())
+            QVERIFY(b->isEnabled());
+
+        h.userButton(u"usr-002"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(h.picker()->pendingUserId().isEmpty(), 10000);
+        QVERIFY(alertText(h).startsWith(u"Could not sign in | The school service at "_s +
+                                        silent.baseUrl()));
+        QCOMPARE(h.state(), GateState::Picker);
     }
 };
 

@@ -2,14 +2,15 @@
 
 #include "client/frame/appcontext.h"
 #include "client/screens/people/schoolcard.h"
-#include "client/screens/people/tablecells.h"
 #include "client/session/schoolcontext.h"
 #include "client/widgets/badge.h"
 #include "client/widgets/card.h"
+#include "client/widgets/cardrow.h"
 #include "client/widgets/emptystate.h"
-#include "client/widgets/pageheader.h"
+#include "client/widgets/pageskeleton.h"
 #include "client/widgets/recordtablemodel.h"
 #include "client/widgets/statcard.h"
+#include "client/widgets/tablecells.h"
 #include "core/store/stores.h"
 #include "core/util/format.h"
 
@@ -27,7 +28,8 @@ namespace kitabora {
 
 namespace {
 
-constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+// Every line of the calendar cards is this tall, with or without a badge.
+constexpr int kCalendarLineHeight = 36;
 
 // Removes every item of a layout. Widgets go later, not at once: a school
 // card that was just clicked is still inside its own event handler.
@@ -60,8 +62,9 @@ QWidget* calendarLine(const QString& lead, const QString& detail, QList<Badge*> 
 {
     auto* line = new QWidget;
     line->setObjectName(u"calendarLine"_s);
+    line->setFixedHeight(kCalendarLineHeight);
     auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 4, 0, 4);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* first = new QLabel(lead);
     QFont bold = first->font();
@@ -83,42 +86,24 @@ QWidget* calendarLine(const QString& lead, const QString& detail, QList<Badge*> 
 
 Schools::Schools(AppContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_schoolCount(new StatCard(u"Schools on Platform"_s, {}, QIcon::fromTheme(u"go-home"_s)))
-    , m_campusCount(new StatCard(u"Campuses"_s, {}, QIcon::fromTheme(u"mark-location"_s)))
-    , m_classCount(new StatCard(u"Classes"_s, {}, QIcon::fromTheme(u"view-list-details"_s)))
-    , m_yearCount(new StatCard(u"Academic Years"_s, {}, QIcon::fromTheme(u"view-calendar"_s)))
-    , m_tabs(new QTabWidget)
-{
+    , m_context(context) {
     setObjectName(u"schoolsScreen"_s);
-    m_schoolCount->setObjectName(u"statSchools"_s);
-    m_campusCount->setObjectName(u"statCampuses"_s);
-    m_classCount->setObjectName(u"statClasses"_s);
-    m_yearCount->setObjectName(u"statAcademicYears"_s);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(new PageHeader(u"Schools"_s, u"Tenant schools, academic calendar and class structure"_s));
-
-    auto* stats = new QHBoxLayout;
-    stats->setSpacing(16);
-    for (StatCard* card : {m_schoolCount, m_campusCount, m_classCount, m_yearCount})
-        stats->addWidget(card, 1);
-    column->addLayout(stats);
-
-    m_tabs->setObjectName(u"schoolsTabs"_s);
-    m_tabs->setAccessibleName(u"Schools"_s);
-    m_tabs->setDocumentMode(true);
+    PageSkeleton page(this, u"Schools"_s,
+                      u"Tenant schools, academic calendar and class structure"_s);
+    m_schoolCount =
+        page.addStat(u"statSchools"_s, u"Schools on Platform"_s, QIcon::fromTheme(u"go-home"_s));
+    m_campusCount =
+        page.addStat(u"statCampuses"_s, u"Campuses"_s, QIcon::fromTheme(u"mark-location"_s));
+    m_classCount =
+        page.addStat(u"statClasses"_s, u"Classes"_s, QIcon::fromTheme(u"view-list-details"_s));
+    m_yearCount = page.addStat(u"statAcademicYears"_s, u"Academic Years"_s,
+                               QIcon::fromTheme(u"view-calendar"_s));
+    m_tabs = page.addTabs(u"schoolsTabs"_s, u"Schools"_s);
     m_tabs->addTab(buildAllSchoolsTab(), u"All Schools"_s);
     m_tabs->addTab(buildYearsTab(), u"Years && Terms"_s);
     m_tabs->addTab(buildDepartmentsTab(), u"Departments"_s);
     m_tabs->addTab(buildClassesTab(), u"Classes && Streams"_s);
-    column->addWidget(m_tabs, 1);
-
-    connect(&m_context.school, &SchoolContext::schoolChanged, this, &Schools::recompute);
-    connect(&m_context.school, &SchoolContext::dataVersionChanged, this, &Schools::recompute);
-    recompute();
+    page.recomputeOnChanges(m_context.school, [this] { recompute(); });
 }
 
 QWidget* Schools::buildAllSchoolsTab()
@@ -166,6 +151,9 @@ QWidget* Schools::buildDepartmentsTab()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 16, 0, 0);
 
+    // In a card, like the tables of the other tabs.
+    auto* card = new Card(u"Departments"_s);
+    card->setObjectName(u"departmentsCard"_s);
     m_departments = new RecordTableModel(this);
     auto* table = new QTableView;
     setUpRecordTable(table, m_departments, u"departmentsTable"_s, u"Departments"_s, true);
@@ -175,7 +163,8 @@ QWidget* Schools::buildDepartmentsTab()
     m_departmentStack->addWidget(new EmptyState(QIcon::fromTheme(u"user-group-properties"_s),
                                                 u"No departments configured"_s,
                                                 u"Departments for this school will appear here."_s));
-    column->addWidget(m_departmentStack);
+    card->body()->addWidget(m_departmentStack);
+    column->addWidget(card);
     column->addStretch(1);
     return page;
 }
@@ -186,9 +175,8 @@ QWidget* Schools::buildClassesTab()
     page->setObjectName(u"classesStreamsTab"_s);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 16, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(16);
-    column->addLayout(row);
+    auto* row = new CardRow;
+    column->addWidget(row);
     column->addStretch(1);
 
     const auto addCard = [row, this](const QString& title, const QString& name, RecordTableModel*& model) {
@@ -197,7 +185,7 @@ QWidget* Schools::buildClassesTab()
         auto* table = new QTableView;
         setUpRecordTable(table, model, name, title, true);
         card->body()->addWidget(table);
-        row->addWidget(card, 1, Qt::AlignTop);
+        row->addCard(card);
     };
     addCard(u"Classes"_s, u"classesTable"_s, m_classes);
     addCard(u"Streams"_s, u"streamsTable"_s, m_streams);
@@ -222,24 +210,33 @@ void Schools::recompute()
     fillCalendar();
 
     const QList<Department> departments = departmentsOf(stores, current.id);
-    m_departments->setRecords<Department>(departments, {
-        column<Department>(u"Department"_s, [](const Department& d) { return d.name; }),
-        column<Department>(u"Head of Department"_s, [](const Department& d) { return d.head; }),
-        column<Department>(u"Staff"_s, [](const Department& d) { return d.staffCount; }, kRight),
-    });
+    m_departments->setRecords<Department>(
+        departments,
+        {
+            textColumn<Department>(u"Department"_s, [](const Department& d) { return d.name; }),
+            personColumn<Department>(u"Head of Department"_s,
+                                     [](const Department& d) { return d.head; }),
+            numberColumn<Department>(u"Staff"_s, [](const Department& d) { return d.staffCount; }),
+        });
     m_departmentStack->setCurrentIndex(departments.isEmpty() ? 1 : 0);
 
-    m_classes->setRecords<SchoolClass>(classes, {
-        column<SchoolClass>(u"Class"_s, [](const SchoolClass& c) { return c.name; }),
-        column<SchoolClass>(u"Level"_s, [](const SchoolClass& c) { return c.level; }),
-        column<SchoolClass>(u"Class Teacher"_s, [](const SchoolClass& c) { return c.classTeacher; }),
-        column<SchoolClass>(u"Students"_s, [](const SchoolClass& c) { return c.students; }, kRight),
-    });
-    m_streams->setRecords<Stream>(streams, {
-        column<Stream>(u"Stream"_s, [](const Stream& s) { return s.name; }),
-        column<Stream>(u"Class Teacher"_s, [](const Stream& s) { return s.classTeacher; }),
-        column<Stream>(u"Students"_s, [](const Stream& s) { return s.students; }, kRight),
-    });
+    m_classes->setRecords<SchoolClass>(
+        classes,
+        {
+            textColumn<SchoolClass>(u"Class"_s, [](const SchoolClass& c) { return c.name; }),
+            textColumn<SchoolClass>(u"Level"_s, [](const SchoolClass& c) { return c.level; }),
+            textColumn<SchoolClass>(u"Class Teacher"_s,
+                                    [](const SchoolClass& c) { return c.classTeacher; }),
+            numberColumn<SchoolClass>(u"Students"_s,
+                                      [](const SchoolClass& c) { return c.students; }),
+        });
+    m_streams->setRecords<Stream>(
+        streams,
+        {
+            textColumn<Stream>(u"Stream"_s, [](const Stream& s) { return s.name; }),
+            textColumn<Stream>(u"Class Teacher"_s, [](const Stream& s) { return s.classTeacher; }),
+            numberColumn<Stream>(u"Students"_s, [](const Stream& s) { return s.students; }),
+        });
 }
 
 void Schools::fillSchoolCards()

@@ -32,11 +32,11 @@ private:
     void fillCalendar();
 
     AppContext& m_context;
-    StatCard* m_schoolCount;
-    StatCard* m_campusCount;
-    StatCard* m_classCount;
-    StatCard* m_yearCount;
-    QTabWidget* m_tabs;
+    StatCard* m_schoolCount = nullptr;
+    StatCard* m_campusCount = nullptr;
+    StatCard* m_classCount = nullptr;
+    StatCard* m_yearCount = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QGridLayout* m_schoolGrid = nullptr;
     QVBoxLayout* m_yearList = nullptr;
     QVBoxLayout* m_termList = nullptr;

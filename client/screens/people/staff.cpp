@@ -2,13 +2,14 @@
 
 #include "client/frame/appcontext.h"
 #include "client/screens/people/staffdialog.h"
-#include "client/screens/people/tablecells.h"
 #include "client/session/schoolcontext.h"
 #include "client/widgets/card.h"
 #include "client/widgets/emptystate.h"
 #include "client/widgets/pageheader.h"
+#include "client/widgets/pageskeleton.h"
 #include "client/widgets/recordtablemodel.h"
 #include "client/widgets/statcard.h"
+#include "client/widgets/tablecells.h"
 #include "core/store/stores.h"
 #include "core/util/format.h"
 
@@ -27,10 +28,6 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 namespace {
-
-constexpr int kEmploymentColumn = 4;
-constexpr int kStatusColumn = 5;
-constexpr int kLeaveStatusColumn = 5;
 
 QString statusLabel(const StaffMember& m)
 {
@@ -61,40 +58,21 @@ QTableView* recordTable(RecordTableModel* model, const QString& objectName, cons
 
 Staff::Staff(AppContext& context, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
-    , m_header(new PageHeader(u"Staff"_s, {}))
-    , m_total(new StatCard(u"Total Staff"_s, {}, QIcon::fromTheme(u"user-group-properties"_s)))
-    , m_tsc(new StatCard(u"TSC Employed"_s, {}, QIcon::fromTheme(u"view-certificate"_s)))
-    , m_onLeave(new StatCard(u"On Leave"_s, {}, QIcon::fromTheme(u"im-user"_s)))
-    , m_pending(new StatCard(u"Pending Leave Requests"_s, {}, QIcon::fromTheme(u"view-calendar"_s)))
-    , m_tabs(new QTabWidget)
-{
+    , m_context(context) {
     setObjectName(u"staffScreen"_s);
-    m_total->setObjectName(u"statTotalStaff"_s);
-    m_tsc->setObjectName(u"statTscEmployed"_s);
-    m_onLeave->setObjectName(u"statOnLeave"_s);
-    m_pending->setObjectName(u"statPendingLeave"_s);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
-    column->addWidget(m_header);
-    auto* stats = new QHBoxLayout;
-    stats->setSpacing(16);
-    for (StatCard* card : {m_total, m_tsc, m_onLeave, m_pending})
-        stats->addWidget(card, 1);
-    column->addLayout(stats);
-
-    m_tabs->setObjectName(u"staffTabs"_s);
-    m_tabs->setAccessibleName(u"Staff"_s);
-    m_tabs->setDocumentMode(true);
+    PageSkeleton page(this, u"Staff"_s);
+    m_header = page.header();
+    m_total = page.addStat(u"statTotalStaff"_s, u"Total Staff"_s,
+                           QIcon::fromTheme(u"user-group-properties"_s));
+    m_tsc = page.addStat(u"statTscEmployed"_s, u"TSC Employed"_s,
+                         QIcon::fromTheme(u"view-certificate"_s));
+    m_onLeave = page.addStat(u"statOnLeave"_s, u"On Leave"_s, QIcon::fromTheme(u"im-user"_s));
+    m_pending = page.addStat(u"statPendingLeave"_s, u"Pending Leave Requests"_s,
+                             QIcon::fromTheme(u"view-calendar"_s));
+    m_tabs = page.addTabs(u"staffTabs"_s, u"Staff"_s);
     m_tabs->addTab(buildDirectoryTab(), u"Directory"_s);
     m_tabs->addTab(buildLeaveTab(), u"Leave Requests"_s);
-    column->addWidget(m_tabs, 1);
-
-    connect(&m_context.school, &SchoolContext::schoolChanged, this, &Staff::recompute);
-    connect(&m_context.school, &SchoolContext::dataVersionChanged, this, &Staff::recompute);
-    recompute();
+    page.recomputeOnChanges(m_context.school, [this] { recompute(); });
 }
 
 QWidget* Staff::buildDirectoryTab()
@@ -124,11 +102,6 @@ QWidget* Staff::buildDirectoryTab()
     m_directory = new RecordTableModel(this);
     QTableView* table = recordTable(m_directory, u"staffTable"_s, u"Staff directory"_s, false);
     table->setCursor(Qt::PointingHandCursor);
-    table->setItemDelegateForColumn(kEmploymentColumn, new BadgeDelegate(
-        [](const QModelIndex&) { return BadgeVariant::Outline; }, table));
-    table->setItemDelegateForColumn(kStatusColumn, new BadgeDelegate([](const QModelIndex& index) {
-        return index.data().toString() == u"Active" ? BadgeVariant::Neutral : BadgeVariant::Outline;
-    }, table));
     connect(table, &QTableView::clicked, this, &Staff::onRowClicked);
     connect(table, &QTableView::activated, this, &Staff::onRowClicked);
 
@@ -154,12 +127,6 @@ QWidget* Staff::buildLeaveTab()
     auto* card = new Card(u"Leave Requests"_s);
     m_leave = new RecordTableModel(this);
     QTableView* table = recordTable(m_leave, u"leaveTable"_s, u"Leave Requests"_s, true);
-    table->setItemDelegateForColumn(kLeaveStatusColumn, new BadgeDelegate([](const QModelIndex& index) {
-        const QString status = index.data().toString();
-        if (status == u"Approved")
-            return BadgeVariant::Neutral;
-        return status == u"Rejected" ? BadgeVariant::Destructive : BadgeVariant::Outline;
-    }, table));
     m_leaveStack = new QStackedWidget;
     m_leaveStack->addWidget(table);
     m_leaveStack->addWidget(new EmptyState(QIcon::fromTheme(u"view-calendar"_s), u"No leave requests"_s,
@@ -215,18 +182,23 @@ void Staff::applyFilters()
         if ((department.isEmpty() || m.department == department) && matchesSearch(m, needle))
             m_visible.append(m);
 
-    const QColor primary = palette().color(QPalette::Highlight);
-    const qreal dpr = devicePixelRatioF();
     using C = StaffMember;
-    m_directory->setRecords<C>(m_visible, {
-        column<C>(u"Staff Member"_s, [](const C& m) { return m.name; }, Qt::AlignLeft | Qt::AlignVCenter,
-                  [primary, dpr](const C& m) { return initialsPixmap(initials(m.name), 28, primary, dpr); }),
-        column<C>(u"Staff No"_s, [](const C& m) { return m.staffNo; }),
-        column<C>(u"Department"_s, [](const C& m) { return m.department; }),
-        column<C>(u"Position"_s, [](const C& m) { return m.position; }),
-        column<C>(u"Employment"_s, [](const C& m) { return m.employmentType; }),
-        column<C>(u"Status"_s, [](const C& m) { return statusLabel(m); }),
-    });
+    m_directory->setRecords<C>(
+        m_visible, {
+                       personColumn<C>(u"Staff Member"_s, [](const C& m) { return m.name; }),
+                       textColumn<C>(u"Staff No"_s, [](const C& m) { return m.staffNo; }),
+                       textColumn<C>(u"Department"_s, [](const C& m) { return m.department; }),
+                       textColumn<C>(u"Position"_s, [](const C& m) { return m.position; }),
+                       badgeColumn<C>(
+                           u"Employment"_s, [](const C& m) { return m.employmentType; },
+                           [](const C&) { return BadgeVariant::Outline; }),
+                       badgeColumn<C>(
+                           u"Status"_s, [](const C& m) { return statusLabel(m); },
+                           [](const C& m) {
+                               return m.status == u"active" ? BadgeVariant::Neutral
+                                                            : BadgeVariant::Outline;
+                           }),
+                   });
     m_directoryStack->setCurrentIndex(m_visible.isEmpty() ? 1 : 0);
 }
 
@@ -234,16 +206,26 @@ void Staff::fillLeaveRequests()
 {
     const QList<LeaveRequest> requests = leaveRequestsOf(m_context.stores, m_context.school.school().id);
     using L = LeaveRequest;
-    m_leave->setRecords<L>(requests, {
-        column<L>(u"Staff Member"_s, [](const L& r) { return r.staffName; }),
-        column<L>(u"Type"_s, [](const L& r) { return r.type; }),
-        column<L>(u"Dates"_s, [](const L& r) {
-            return QString(formatDate(r.startDate) + u" – "_s + formatDate(r.endDate));
-        }),
-        column<L>(u"Days"_s, [](const L& r) { return r.days; }, Qt::AlignRight | Qt::AlignVCenter),
-        column<L>(u"Reason"_s, [](const L& r) { return r.reason; }),
-        column<L>(u"Status"_s, [](const L& r) { return capitalised(r.status); }),
-    });
+    m_leave->setRecords<L>(
+        requests, {
+                      textColumn<L>(u"Staff Member"_s, [](const L& r) { return r.staffName; }),
+                      textColumn<L>(u"Type"_s, [](const L& r) { return r.type; }),
+                      textColumn<L>(u"Dates"_s,
+                                    [](const L& r) {
+                                        return QString(formatDate(r.startDate) + u" – "_s +
+                                                       formatDate(r.endDate));
+                                    }),
+                      numberColumn<L>(u"Days"_s, [](const L& r) { return r.days; }),
+                      textColumn<L>(u"Reason"_s, [](const L& r) { return r.reason; }),
+                      badgeColumn<L>(
+                          u"Status"_s, [](const L& r) { return capitalised(r.status); },
+                          [](const L& r) {
+                              if (r.status == u"approved")
+                                  return BadgeVariant::Neutral;
+                              return r.status == u"rejected" ? BadgeVariant::Destructive
+                                                             : BadgeVariant::Outline;
+                          }),
+                  });
     m_leaveStack->setCurrentIndex(requests.isEmpty() ? 1 : 0);
 }
 

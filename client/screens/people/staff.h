@@ -41,12 +41,12 @@ private:
     void onRowClicked(const QModelIndex& index);
 
     AppContext& m_context;
-    PageHeader* m_header;
-    StatCard* m_total;
-    StatCard* m_tsc;
-    StatCard* m_onLeave;
-    StatCard* m_pending;
-    QTabWidget* m_tabs;
+    PageHeader* m_header = nullptr;
+    StatCard* m_total = nullptr;
+    StatCard* m_tsc = nullptr;
+    StatCard* m_onLeave = nullptr;
+    StatCard* m_pending = nullptr;
+    QTabWidget* m_tabs = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_department = nullptr;
     QStackedWidget* m_directoryStack = nullptr;

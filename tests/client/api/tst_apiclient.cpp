@@ -1,14 +1,15 @@
 #include "client/api/apiclient.h"
+#include "tests/support/fakeservice.h"
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
+using kitabora::testing::FakeService;
 
 namespace {
 
@@ -18,72 +19,13 @@ public:
     std::optional<QString> actingUserId() const override { return id; }
 };
 
-// Answers every request with one canned raw HTTP response and records what
-// arrived, so tests see exactly what the client sent.
-class FaultServer : public QObject {
-public:
-    explicit FaultServer(QByteArray response)
-        : m_response(std::move(response))
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, &FaultServer::accept);
-    }
-
-    QString base() const { return u"http://127.0.0.1:"_s + QString::number(m_server.serverPort()); }
-    int connections = 0;
-    QList<QByteArray> requests;
-
-    // Header (name lower-cased, value) pairs of the last request, in order.
-    QList<std::pair<QByteArray, QByteArray>> headers() const
-    {
-        QList<std::pair<QByteArray, QByteArray>> out;
-        const QByteArray head = requests.last().left(requests.last().indexOf("\r\n\r\n"));
-        const QList<QByteArray> lines = head.split('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
-            const qsizetype colon = line.indexOf(':');
-            out.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
-        }
-        return out;
-    }
-    QList<QByteArray> headerValues(const QByteArray& name) const
-    {
-        QList<QByteArray> values;
-        for (const auto& [n, v] : headers())
-            if (n == name)
-                values.append(v);
-        return values;
-    }
-    QByteArray requestLine() const { return requests.last().left(requests.last().indexOf("\r\n")); }
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            ++connections;
-            auto buffer = std::make_shared<QByteArray>();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                qsizetype length = 0;
-                for (const QByteArray& line : buffer->left(end).split('\n'))
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
-                if (buffer->size() < end + 4 + length)
-                    return;
-                requests.append(*buffer);
-                socket->write(m_response);
-                socket->disconnectFromHost();
-            });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-    QTcpServer m_server;
-    QByteArray m_response;
-};
+// Every request of these tests gets one canned raw HTTP response, and the
+// fake service records what arrived, so tests see exactly what was sent.
+std::unique_ptr<FakeService> cannedService(const QByteArray& rawResponse) {
+    auto service = std::make_unique<FakeService>();
+    service->setFallback(FakeService::Answer::rawResponse(rawResponse));
+    return service;
+}
 
 QByteArray response(const QByteArray& statusLine, const QByteArray& body)
 {
@@ -118,6 +60,9 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void unreachableServer();
+    void silentServerTimesOut_data();
+    void silentServerTimesOut();
+    void requestWithoutUser();
     void nobodySignedInSendsNothing();
     void baseTrailingSlashesTrimmed();
     void headerOrder_data();
@@ -218,9 +163,9 @@ void TestApiClient::failures()
     QFETCH(bool, plainFailure);
     QFETCH(QJsonValue, value);
 
-    FaultServer server(reply);
+    const auto server = cannedService(reply);
     FixedUser user;
-    ApiClient api(server.base(), user);
+    ApiClient api(server->baseUrl(), user);
     const ApiResult r = await([&](ApiCallback done) {
         if (method == "POST")
             api.apiPost(this, u"/api/marks"_s, QJsonObject{{u"id"_s, u"ass-1"_s}}, done);
@@ -259,12 +204,61 @@ void TestApiClient::unreachableServer()
     QCOMPARE(*r.error, (ApiError{0, u"unreachable"_s, u"Could not reach the server"_s}));
 }
 
+void TestApiClient::silentServerTimesOut_data() {
+    QTest::addColumn<QByteArray>("partial");
+    QTest::newRow("accepts and says nothing") << QByteArray();
+    // The status line has come, the rest never does: still unreachable, not a
+    // parse failure of half an answer.
+    QTest::newRow("stops half-way through the answer") << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n{\"us");
+}
+
+void TestApiClient::silentServerTimesOut() {
+    QFETCH(QByteArray, partial);
+    FakeService server;
+    server.setFallback(partial.isEmpty() ? FakeService::Answer::never()
+                                         : FakeService::Answer::stalled(partial));
+    FixedUser user;
+    ApiClient api(server.baseUrl(), user);
+    QCOMPARE(api.requestTimeLimit(), kRequestTimeLimit);
+    api.setRequestTimeLimit(std::chrono::milliseconds(300));
+    QSignalSpy finished(&api, &ApiClient::requestFinished);
+    const ApiResult r =
+        await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
+    QVERIFY(r.error);
+    QCOMPARE(*r.error, (ApiError{0, u"unreachable"_s, u"Could not reach the server"_s}));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(api.requestsInFlight(), 0);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestApiClient::requestWithoutUser() {
+    const auto server = cannedService(response("200 OK", R"({"schools":[]})"));
+    FixedUser user;
+    user.id.reset(); // nobody is signed in
+    ApiClient api(server->baseUrl(), user);
+    ApiRequestOptions options;
+    options.withoutUser = true;
+    const ApiResult r = await([&](ApiCallback done) {
+        api.apiRequest(this, u"GET"_s, u"/api/sign-in/accounts"_s, options, done);
+    });
+    QVERIFY(r.ok());
+    QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>());
+
+    // Someone signed in changes nothing: the list is read without a user.
+    user.id = u"usr-001"_s;
+    QVERIFY(await([&](ApiCallback done) {
+                api.apiRequest(this, u"GET"_s, u"/api/sign-in/accounts"_s, options, done);
+            }).ok());
+    QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>());
+}
+
 void TestApiClient::nobodySignedInSendsNothing()
 {
-    FaultServer server(response("200 OK", "{}"));
+    const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
     user.id.reset();
-    ApiClient api(server.base(), user);
+    ApiClient api(server->baseUrl(), user);
     bool answered = false;
     std::optional<ApiResult> result;
     api.apiPost(this, u"/api/marks"_s, QJsonObject{}, [&](const ApiResult& r) {
@@ -275,26 +269,27 @@ void TestApiClient::nobodySignedInSendsNothing()
     QTRY_VERIFY(answered);
     QCOMPARE(*result->error, (ApiError{401, u"unauthenticated"_s, u"Not signed in"_s}));
     QVERIFY(result->error->isAuthProblem());
-    QCOMPARE(server.connections, 0);
+    QCOMPARE(server->connections(), 0);
 
     // The acting user is read when each request starts: signing in again works.
     user.id = u"usr-002"_s;
     const ApiResult later = await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
     QVERIFY(later.ok());
-    QCOMPARE(server.headerValues("x-kitabora-user"), QList<QByteArray>{"usr-002"});
+    QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>{"usr-002"});
 }
 
 void TestApiClient::baseTrailingSlashesTrimmed()
 {
-    FaultServer server(response("200 OK", "{}"));
+    const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
-    ApiClient api(server.base() + u"//"_s, user);
-    QCOMPARE(api.baseUrl(), server.base());
+    ApiClient api(server->baseUrl() + u"//"_s, user);
+    QCOMPARE(api.baseUrl(), server->baseUrl());
     const ApiResult r = await([&](ApiCallback done) {
         api.apiGet(this, u"/api/marks"_s, QueryParams{{u"termId"_s, u"term 2"_s}}, done);
     });
     QVERIFY(r.ok());
-    QCOMPARE(server.requestLine(), QByteArray("GET /api/marks?termId=term+2 HTTP/1.1"));
+    QCOMPARE(server->lastRequest().requestLine,
+             QByteArray("GET /api/marks?termId=term+2 HTTP/1.1"));
 }
 
 void TestApiClient::headerOrder_data()
@@ -309,9 +304,9 @@ void TestApiClient::headerOrder()
 {
     QFETCH(bool, withBody);
     QFETCH(QByteArray, accessKey);
-    FaultServer server(response("200 OK", "{}"));
+    const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
-    ApiClient api(server.base(), user);
+    ApiClient api(server->baseUrl(), user);
     api.setAccessKey(accessKey);
     ApiRequestOptions options;
     options.headers = {{"X-Kitabora-User", "usr-999"}, {"X-Trace", "t-1"}, {"Content-Type", "text/plain"}};
@@ -321,15 +316,15 @@ void TestApiClient::headerOrder()
         api.apiRequest(this, withBody ? u"POST"_s : u"GET"_s, u"/api/marks"_s, options, done);
     });
     QVERIFY(r.ok());
-    QCOMPARE(server.headerValues("x-kitabora-user"), QList<QByteArray>{"usr-001"});
-    QCOMPARE(server.headerValues("x-trace"), QList<QByteArray>{"t-1"});
+    QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>{"usr-001"});
+    QCOMPARE(server->lastRequest().headerValues("x-trace"), QList<QByteArray>{"t-1"});
     const QList<QByteArray> expectedKey = accessKey.isEmpty()
         ? QList<QByteArray>() : QList<QByteArray>{accessKey};
-    QCOMPARE(server.headerValues("x-kitabora-access-key"), expectedKey);
-    const QList<QByteArray> contentType = server.headerValues("content-type");
+    QCOMPARE(server->lastRequest().headerValues("x-kitabora-access-key"), expectedKey);
+    const QList<QByteArray> contentType = server->lastRequest().headerValues("content-type");
     if (withBody) {
         QCOMPARE(contentType, QList<QByteArray>{"application/json"});
-        QVERIFY(server.requests.last().endsWith(*options.body));
+        QVERIFY(server->lastRequest().raw.endsWith(*options.body));
     } else {
         // Only the caller's own extra header; the client adds none without a body.
         QCOMPARE(contentType, QList<QByteArray>{"text/plain"});
@@ -338,9 +333,9 @@ void TestApiClient::headerOrder()
 
 void TestApiClient::destroyedContextGetsNoCallback()
 {
-    FaultServer server(response("200 OK", "{}"));
+    const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
-    ApiClient api(server.base(), user);
+    ApiClient api(server->baseUrl(), user);
     auto* network = api.findChild<QNetworkAccessManager*>();
     QVERIFY(network);
     QSignalSpy finished(network, &QNetworkAccessManager::finished);
@@ -350,19 +345,20 @@ void TestApiClient::destroyedContextGetsNoCallback()
     delete screen;
     QVERIFY(finished.wait(10000));
     QCoreApplication::processEvents();
-    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server->requests().size(), 1);
     QVERIFY(!called);
 }
 
 void TestApiClient::postWriteTargetsWritesPath()
 {
-    FaultServer server(response("500 Internal Server Error", "{}"));
+    const auto server = cannedService(response("500 Internal Server Error", "{}"));
     FixedUser user;
-    ApiClient api(server.base(), user);
+    ApiClient api(server->baseUrl(), user);
     api.postWrite(u"assessments"_s, QJsonObject{{u"id"_s, u"ass-1"_s}, {u"isLocked"_s, true}});
-    QTRY_COMPARE(server.requests.size(), 1);
-    QCOMPARE(server.requestLine(), QByteArray("POST /api/writes/assessments HTTP/1.1"));
-    QVERIFY(server.requests.last().endsWith(R"({"id":"ass-1","isLocked":true})"));
+    QTRY_COMPARE(server->requests().size(), 1);
+    QCOMPARE(server->lastRequest().requestLine,
+             QByteArray("POST /api/writes/assessments HTTP/1.1"));
+    QVERIFY(server->lastRequest().raw.endsWith(R"({"id":"ass-1","isLocked":true})"));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

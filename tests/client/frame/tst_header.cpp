@@ -199,6 +199,44 @@ private Q_SLOTS:
         QCOMPARE(w.router().path(), u"/staff"_s);
     }
 
+    // Each letter typed redraws the open panel; every row it lists, and
+    // "No matches.", has its full height.
+    void searchTypedLetterByLetter() {
+        testing::ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.signIn(u"usr-001"_s));
+        searchRegister(w.stores());
+        QuickSearchBox* box = w.gate().frame()->header()->quickSearch();
+        QFrame* panel = box->panel();
+        const auto checkRowsShown = [panel](const QString& typed) {
+            const QList<QWidget*> rows = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            QVERIFY2(!rows.isEmpty(), qPrintable(typed));
+            int height = 0;
+            for (QWidget* row : rows) {
+                QVERIFY2(row->isVisible(), qPrintable(typed));
+                QVERIFY2(row->height() >= row->sizeHint().height(), qPrintable(typed));
+                height += row->height();
+            }
+            QVERIFY2(panel->height() >= height, qPrintable(typed));
+        };
+        QString typed;
+        for (const QChar letter : u"wambui 3"_s) {
+            QTest::keyClick(box, letter.toLatin1());
+            typed += letter;
+            QCOMPARE(panel->isVisible(), typed.size() >= 2);
+            if (panel->isVisible())
+                checkRowsShown(typed);
+        }
+        QCOMPARE(panel->findChildren<QPushButton*>(u"quickSearchResult"_s).size(), 1);
+        QTest::keyClick(box, 'q');
+        QCOMPARE(panel->findChild<QLabel*>(u"panelEmpty"_s)->text(), u"No matches."_s);
+        checkRowsShown(u"no match"_s);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        checkRowsShown(u"back to one match"_s);
+        QCOMPARE(panel->findChildren<QPushButton*>(u"quickSearchResult"_s).size(), 1);
+    }
+
     void searchBoxOnlyForStudentReaders_data()
     {
         QTest::addColumn<QString>("userId");

@@ -5,13 +5,12 @@
 #include "client/session/usercontext.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
+#include "tests/client/support/sessionanswers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,74 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
+using testing::FakeService;
+using testing::sessionAnswer;
+
 namespace {
-
-// A stand-in for the school service that answers each path (per acting user)
-// with a canned body after an optional delay, so tests can shape answers
-// the real service never gives and make them arrive out of order.
-class ScriptedService : public QObject {
-public:
-    struct Answer {
-        int status = 200;
-        QJsonObject body;
-        int delayMs = 0;
-    };
-
-    ScriptedService()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        });
-    }
-
-    QString baseUrl() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
-    void answer(const QString& user, const QString& path, Answer a) { m_answers.insert(user % u' ' % path, a); }
-    QStringList requests() const { return m_requests; }
-
-private:
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QList<QByteArray> lines = buffer.left(end).split('\n');
-        buffer.remove(0, end + 4);
-        const QString path = QString::fromLatin1(lines.first().split(' ').value(1));
-        QString user;
-        for (const QByteArray& line : lines)
-            if (line.toLower().startsWith("x-kitabora-user:"))
-                user = QString::fromLatin1(line.mid(16).trimmed());
-        m_requests.append(user % u' ' % path);
-        const Answer a = m_answers.value(user % u' ' % path, Answer{404, {}, 0});
-        QTimer::singleShot(a.delayMs, socket, [socket, a] {
-            const QByteArray body = QJsonDocument(a.body).toJson(QJsonDocument::Compact);
-            socket->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: application/json\r\n"
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        });
-    }
-
-    QTcpServer m_server;
-    QHash<QString, Answer> m_answers;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QStringList m_requests;
-};
-
-QJsonObject sessionAnswer(const Stores& stores, const QString& userId)
-{
-    const AppUser* user = userById(stores, userId);
-    const QString schoolId = user->schoolId;
-    QJsonArray streams;
-    for (const Stream& s : streamsOf(stores, schoolId))
-        streams.append(toJson(s));
-    return {{u"user"_s, toJson(*user)},
-            {u"school"_s, toJson(*schoolById(stores, schoolId))},
-            {u"settings"_s, toJson(schoolSettings(stores, schoolId))},
-            {u"streams"_s, streams}};
-}
 
 // The school's real bootstrap answer with the school renamed, so a test can
 // tell whose payload reached the stores.
@@ -168,11 +103,11 @@ private Q_SLOTS:
 
     void sessionWithoutSchoolFailsSignIn()
     {
-        ScriptedService service;
+        FakeService service;
         Stores reference;
         QJsonObject answer = sessionAnswer(reference, u"usr-001"_s);
         answer.remove(u"school"_s);
-        service.answer(u"usr-001"_s, u"/api/session"_s, {200, answer, 0});
+        service.answer(u"usr-001"_s, u"/api/session"_s, FakeService::Answer::json(answer));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
@@ -192,19 +127,22 @@ private Q_SLOTS:
         QVERIFY(!user.actingUserId());
         QVERIFY(!settings.contains(u"kitabora.actingUser"_s));
         // No session, so no bootstrap was asked for.
-        QCOMPARE(service.requests(), QStringList{u"usr-001 /api/session"_s});
+        QCOMPARE(service.requestLog(), QStringList{u"usr-001 /api/session"_s});
     }
 
     void signInStoresSettingsAndLoadsData()
     {
-        ScriptedService service;
+        FakeService service;
         Stores reference;
         QJsonObject answer = sessionAnswer(reference, u"usr-014"_s);
         QJsonObject settingsJson = answer.value(u"settings"_s).toObject();
         settingsJson.insert(u"parentPortalEnabled"_s, true);
         answer.insert(u"settings"_s, settingsJson);
-        service.answer(u"usr-014"_s, u"/api/session"_s, {200, answer, 0});
-        service.answer(u"usr-014"_s, u"/api/bootstrap"_s, {200, bootstrapNaming(u"sch-mpa"_s, u"Renamed Academy"_s), 300});
+        service.answer(u"usr-014"_s, u"/api/session"_s, FakeService::Answer::json(answer));
+        service.answer(
+            u"usr-014"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-mpa"_s, u"Renamed Academy"_s))
+                .after(300));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
@@ -233,12 +171,18 @@ private Q_SLOTS:
 
     void supersededLoadIsIgnored()
     {
-        ScriptedService service;
+        FakeService service;
         Stores reference;
-        service.answer(u"usr-001"_s, u"/api/session"_s, {200, sessionAnswer(reference, u"usr-001"_s), 0});
-        service.answer(u"usr-001"_s, u"/api/bootstrap"_s, {200, bootstrapNaming(u"sch-nhh"_s, u"Late Payload"_s), 400});
-        service.answer(u"usr-002"_s, u"/api/session"_s, {200, sessionAnswer(reference, u"usr-002"_s), 0});
-        service.answer(u"usr-002"_s, u"/api/bootstrap"_s, {200, bootstrapNaming(u"sch-nhh"_s, u"Current Payload"_s), 0});
+        service.answer(u"usr-001"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
+        service.answer(
+            u"usr-001"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Late Payload"_s)).after(400));
+        service.answer(u"usr-002"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-002"_s)));
+        service.answer(
+            u"usr-002"_s, u"/api/bootstrap"_s,
+            FakeService::Answer::json(bootstrapNaming(u"sch-nhh"_s, u"Current Payload"_s)));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
@@ -254,16 +198,64 @@ private Q_SLOTS:
         QTRY_VERIFY(user.dataReady());
         QCOMPARE(user.user()->id, u"usr-002"_s);
         QSignalSpy changes(&user, &UserContext::changed);
-        QTRY_VERIFY(service.requests().contains(u"usr-001 /api/bootstrap"_s));
-        QTest::qWait(700); // the first user's answer arrives now
+        QVERIFY(service.requestLog().contains(u"usr-001 /api/bootstrap"_s));
+        // The first user's late answer arrives and is dealt with.
+        QCOMPARE(api.requestsInFlight(), 1);
+        QTRY_COMPARE(api.requestsInFlight(), 0);
+        QCOMPARE(service.answered(), 4);
         QCOMPARE(schoolById(stores, u"sch-nhh"_s)->name, u"Current Payload"_s);
         QVERIFY(user.dataReady());
         QCOMPARE(changes.size(), 0);
     }
 
+    void cancelledSignInLeavesWhoeverWasSignedIn_data() {
+        QTest::addColumn<QString>("before"); // empty: nobody
+        QTest::newRow("nobody signed in") << QString();
+        QTest::newRow("someone signed in") << u"usr-001"_s;
+    }
+
+    void cancelledSignInLeavesWhoeverWasSignedIn() {
+        QFETCH(QString, before);
+        FakeService service;
+        Stores reference;
+        service.answer(u"usr-001"_s, u"/api/session"_s,
+                       FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
+        service.answer(u"usr-002"_s, u"/api/session"_s, FakeService::Answer::never());
+
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
+        Stores stores;
+        UserContext user(stores, settings);
+        ApiClient api(service.baseUrl(), user);
+        user.start(api);
+        if (!before.isEmpty()) {
+            user.login(before);
+            QTRY_VERIFY(user.dataReady());
+        }
+
+        std::optional<std::optional<AppUser>> outcome;
+        user.login(u"usr-002"_s, [&outcome](const std::optional<AppUser>& u) { outcome = u; });
+        QVERIFY(user.signingIn());
+        QTRY_VERIFY(service.requestLog().contains(u"usr-002 /api/session"_s));
+        QSignalSpy changes(&user, &UserContext::changed);
+        user.cancelLogin();
+        QVERIFY(!user.signingIn());
+        QVERIFY(outcome.has_value() &&
+                !outcome->has_value()); // told at once, as a sign-in without a user
+        QVERIFY(!user.error());
+        QCOMPARE(changes.size(), 1);
+        const std::optional<QString> acting =
+            before.isEmpty() ? std::nullopt : std::optional<QString>(before);
+        QCOMPARE(user.actingUserId(), acting);
+        QCOMPARE(ActingUserStore(settings).read(), acting);
+        QCOMPARE(user.user() ? user.user()->id : QString(), before);
+        user.cancelLogin(); // nothing pending: nothing happens
+        QCOMPARE(changes.size(), 1);
+    }
+
     void restoreFailureIsSilent()
     {
-        ScriptedService service; // knows nobody: every session request is a 404
+        FakeService service; // knows nobody: every session request is a 404
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
         settings.setValue(u"kitabora.actingUser"_s, u"usr-404"_s);

@@ -1,4 +1,4 @@
-#include "client/widgets/appconfiguration.h"
+#include "client/shell/appconfiguration.h"
 
 #include <QPixmap>
 

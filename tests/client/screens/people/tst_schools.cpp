@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/people/schoolcard.h"
 #include "client/screens/people/schools.h"
@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
-using namespace kitabora::test;
+using namespace kitabora::testing;
 
 namespace {
 

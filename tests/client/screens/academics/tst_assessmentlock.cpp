@@ -1,24 +1,20 @@
-#include "fakesessionservice.h"
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
+#include "tests/client/support/sessionanswers.h"
 
 #include "client/screens/academics/assessmentlock.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
-using namespace kitabora::test;
+using namespace kitabora::testing;
 
 namespace {
 
-QList<FakeSessionService::Request> writes(const FakeSessionService& service)
-{
-    QList<FakeSessionService::Request> out;
-    for (const auto& r : service.requests())
-        if (r.path.startsWith("/api/writes/"))
-            out.append(r);
-    return out;
+QList<FakeService::Request> writes(const FakeService& service) {
+    return service.requestsTo("/api/writes/");
 }
 
 std::optional<bool> lockOf(const Stores& stores, const QString& id)
@@ -54,43 +50,48 @@ void TestAssessmentLock::localStateWinsAndIsMirrored()
     QFETCH(bool, startLocked);
     QFETCH(bool, locked);
 
-    FakeSessionService service; // answers every write with 404
-    ScreenFixture f(service.baseUrl());
+    const auto service = sessionService(); // answers every write with 404
+    ScreenFixture f(service->baseUrl());
     QVERIFY(f.signIn(u"usr-001"_s));
     const QString id = f.stores.assessments.formal.first().id;
     f.stores.assessments.formal.first().isLocked = startLocked;
+    QSignalSpy ended(&f.api, &ApiClient::requestFinished);
 
     QVERIFY(setAssessmentLock(f.context, id, locked));
     QCOMPARE(lockOf(f.stores, id), std::optional<bool>(locked)); // at once, before any answer
 
-    QTRY_COMPARE(writes(service).size(), 1);
-    const auto request = writes(service).first();
+    // The refusal has arrived and been dealt with: swallowed, no toast, and
+    // the local state stands.
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(writes(*service).size(), 1);
+    const auto request = writes(*service).first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, QByteArray("/api/writes/assessments"));
     QCOMPARE(QJsonDocument::fromJson(request.body).object(),
              (QJsonObject{{u"id"_s, id}, {u"isLocked"_s, locked}}));
-
-    // The refusal is swallowed: no toast, and the local state stands.
-    QTest::qWait(50);
     QCOMPARE(lockOf(f.stores, id), std::optional<bool>(locked));
     QVERIFY(f.toastTexts().isEmpty());
 }
 
 void TestAssessmentLock::unknownAssessmentChangesAndSendsNothing()
 {
-    FakeSessionService service;
-    ScreenFixture f(service.baseUrl());
+    const auto service = sessionService();
+    ScreenFixture f(service->baseUrl());
     QVERIFY(f.signIn(u"usr-001"_s));
     const QList<Assessment> before = f.stores.assessments.formal;
+    QCOMPARE(f.api.requestsInFlight(), 0);
 
     QVERIFY(!setAssessmentLock(f.context, u"ass-missing"_s, true));
+    QCOMPARE(f.api.requestsInFlight(), 0); // nothing was sent for it
     const QString known = before.first().id;
     QVERIFY(setAssessmentLock(f.context, known, !before.first().isLocked));
+    QCOMPARE(f.api.requestsInFlight(), 1);
 
-    QTRY_COMPARE(writes(service).size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(writes(service).size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(writes(service).first().body).object().value(u"id").toString(), known);
+    QTRY_COMPARE(f.api.requestsInFlight(), 0);
+    QCOMPARE(writes(*service).size(), 1);
+    QCOMPARE(
+        QJsonDocument::fromJson(writes(*service).first().body).object().value(u"id").toString(),
+        known);
 }
 
 QTEST_MAIN(TestAssessmentLock)

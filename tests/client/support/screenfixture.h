@@ -14,12 +14,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QSettings>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
-namespace kitabora::test {
+namespace kitabora::testing {
 
 struct ScreenFixture {
     explicit ScreenFixture(const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9"))
@@ -39,10 +38,8 @@ struct ScreenFixture {
     bool signIn(const QString& userId)
     {
         user.login(userId);
-        QDeadlineTimer deadline(20000);
-        while (!user.dataReady() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return user.user() && user.user()->id == userId;
+        return QTest::qWaitFor([this] { return user.dataReady(); }, 20000) && user.user() &&
+               user.user()->id == userId;
     }
 
     // Title and description of every toast on show, oldest first.
@@ -78,4 +75,4 @@ inline QStringList labelTexts(const QWidget* root)
     return out;
 }
 
-} // namespace kitabora::test
+} // namespace kitabora::testing

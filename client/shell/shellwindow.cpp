@@ -1,6 +1,6 @@
-#include "client/widgets/shellwindow.h"
+#include "client/shell/shellwindow.h"
 
-#include "client/widgets/appconfiguration.h"
+#include "client/shell/appconfiguration.h"
 #include "client/widgets/theme.h"
 
 #include <QBoxLayout>

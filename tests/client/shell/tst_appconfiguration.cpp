@@ -1,5 +1,5 @@
-#include "client/widgets/appconfiguration.h"
-#include "client/widgets/shellwindow.h"
+#include "client/shell/appconfiguration.h"
+#include "client/shell/shellwindow.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/settings/gradingeditor.h"
 #include "client/widgets/badge.h"
-#include "fakesessionservice.h"
+#include "tests/client/support/sessionanswers.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
-using namespace kitabora::test;
+using namespace kitabora::testing;
 
 namespace {
 
@@ -86,12 +86,12 @@ private:
     // Signs in through the in-process service and waits for the school's data.
     std::unique_ptr<ScreenFixture> signedIn(const QString& userId);
 
-    std::unique_ptr<FakeSessionService> m_service;
+    std::unique_ptr<FakeService> m_service;
 };
 
 void TestGradingEditor::initTestCase()
 {
-    m_service = std::make_unique<FakeSessionService>();
+    m_service = sessionService();
 }
 
 std::unique_ptr<ScreenFixture> TestGradingEditor::signedIn(const QString& userId)

@@ -1,4 +1,4 @@
-#include "screenfixture.h"
+#include "tests/client/support/screenfixture.h"
 
 #include "client/screens/people/staff.h"
 #include "client/screens/people/staffdialog.h"
@@ -14,7 +14,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
-using namespace kitabora::test;
+using namespace kitabora::testing;
 
 namespace {
 
