@@ -118,9 +118,27 @@ public:
     }
 
 private:
+    // One assessment of one allocation, and how many roster students it marks.
+    struct Sheet {
+        const TeachingAllocation* alloc;
+        const Assessment* assessment;
+        QList<SubjectPaper> papers;
+        const QList<Learner>* roster;
+        qint32 assessmentText;
+        qint32 subjectText;
+        qint32 streamText;
+        QVarLengthArray<qint32, 4> paperCodes;
+        qsizetype count = 0;
+        qint32 enteredBy = -1;
+        qint32 enteredAt = -1;
+    };
+
+    // Plans every sheet of the school (adding the submissions in loop order),
+    // then writes the marks into rows reserved for exactly that many.
     void runSchool(const QString& schoolId) {
         const SchoolRosters rosters(m_stores, schoolId);
         const QList<Assessment> all = assessments(m_stores, schoolId);
+        const QList<TeachingAllocation> allocations = teachingAllocations(m_stores, schoolId);
         QHash<QString, Stream> streams;
         for (const Stream& s : streamsOf(m_stores, schoolId))
             streams.insert(s.id, s);
@@ -135,20 +153,24 @@ private:
 
         m_school = m_out.intern(schoolId);
         m_learners.clear();
-        for (const TeachingAllocation& alloc : teachingAllocations(m_stores, schoolId)) {
+        std::vector<QList<Learner>> rostersOfAllocations;
+        rostersOfAllocations.reserve(size_t(allocations.size()));
+        std::vector<Sheet> sheets;
+        qsizetype rows = 0;
+        for (const TeachingAllocation& alloc : allocations) {
             const auto stream = streams.constFind(alloc.streamId);
             if (stream == streams.cend())
                 continue;
-            const QList<Learner> roster = learners(schoolId, rosters.roster(stream->name));
+            rostersOfAllocations.push_back(learners(schoolId, rosters.roster(stream->name)));
             const QList<SubjectPaper>& subjectPapers = papers[alloc.subjectId];
             for (const Assessment& a : all) {
                 if ((a.subjectId && *a.subjectId != alloc.subjectId) ||
                     (a.streamId && *a.streamId != alloc.streamId))
                     continue;
-                Sheet sheet{alloc,
-                            a,
+                Sheet sheet{&alloc,
+                            &a,
                             isPapered(a) ? subjectPapers : QList<SubjectPaper>{},
-                            roster,
+                            &rostersOfAllocations.back(),
                             m_out.intern(a.id),
                             m_out.intern(alloc.subjectId),
                             m_out.intern(alloc.streamId),
@@ -156,23 +178,72 @@ private:
                 for (const SubjectPaper& paper : std::as_const(sheet.papers))
                     sheet.paperCodes.append(m_out.intern(paper.code));
                 if (a.createdBy)
-                    teacherSheet(sheet, terms.contains(a.termId) && a.termId != current);
+                    planTeacherSheet(sheet, terms.contains(a.termId) && a.termId != current);
                 else
-                    formalSheet(sheet);
+                    planFormalSheet(sheet);
+                rows += sheet.count * std::max<qsizetype>(1, sheet.papers.size());
+                sheets.push_back(std::move(sheet));
             }
         }
+        m_out.rows.reserve(m_out.rows.size() + rows);
+        for (const Sheet& sheet : sheets)
+            writeSheet(sheet);
     }
 
-    struct Sheet {
-        const TeachingAllocation& alloc;
-        const Assessment& assessment;
-        QList<SubjectPaper> papers;
-        const QList<Learner>& roster;
-        qint32 assessmentText;
-        qint32 subjectText;
-        qint32 streamText;
-        QVarLengthArray<qint32, 4> paperCodes;
-    };
+    void planTeacherSheet(Sheet& sheet, bool pastTerm) {
+        const Assessment& a = *sheet.assessment;
+        if (pastTerm)
+            submit(sheet, *a.createdBy,
+                   a.date ? *a.date + u"T16:00:00Z" : QString::fromUtf16(kUndatedSubmission));
+        sheet.enteredAt =
+            m_out.intern(a.date ? *a.date + u"T10:00:00Z" : QString::fromUtf16(kDefaultTime));
+        sheet.enteredBy = m_out.intern(*a.createdBy);
+        sheet.count = sheet.roster->size();
+    }
+
+    void planFormalSheet(Sheet& sheet) {
+        const Assessment& a = *sheet.assessment;
+        const std::uint32_t k = hashOf({a.id, u"-", sheet.alloc->id}) % 100;
+        const bool complete = a.isLocked || (a.type == u"endterm"   ? k < 55
+                                             : a.type == u"midterm" ? k < 85
+                                                                    : true);
+        const qsizetype size = sheet.roster->size();
+        sheet.count = complete ? size : k % 3 == 0 ? 0 : qsizetype(std::floor(size * 0.6));
+        const QString time = formalEntryTime(a.id);
+        sheet.enteredAt = m_out.intern(time);
+        sheet.enteredBy = m_out.intern(sheet.alloc->staffId);
+        if (complete)
+            submit(sheet, sheet.alloc->staffId, time);
+    }
+
+    void writeSheet(const Sheet& sheet) {
+        const Assessment& a = *sheet.assessment;
+        const QString& subjectId = sheet.alloc->subjectId;
+        const QDate date = a.date ? parseDate(*a.date) : QDate();
+        if (!a.createdBy) {
+            for (qsizetype i = 0; i < sheet.count; ++i) {
+                const Learner& l = sheet.roster->at(i);
+                write(sheet, l,
+                      std::clamp(ability(l, subjectId) + noise(l, a) - penalty(l, subjectId, date),
+                                 5, 99));
+            }
+            return;
+        }
+        // Teacher assessments add a topic strength or weakness and a drift
+        // that grows through the year.
+        const int month = a.date ? QStringView(*a.date).mid(5, 2).toInt() : 6;
+        const double progress = (month - 1) / 7.0;
+        for (qsizetype i = 0; i < sheet.count; ++i) {
+            const Learner& l = sheet.roster->at(i);
+            const QString& id = l.student->id;
+            const int topic = a.topic ? rangeOf({id, u"-", *a.topic}, -14, 10) : 0;
+            const int drift = rangeOf({id, u"-", subjectId, u"-drift"}, -14, 14);
+            write(sheet, l,
+                  std::clamp(ability(l, subjectId) + noise(l, a) + topic +
+                                 int(roundUp(drift * progress)) - penalty(l, subjectId, date),
+                             5, 99));
+        }
+    }
 
     QList<Learner> learners(const QString& schoolId, const QList<const Student*>& roster) {
         QList<Learner> out;
@@ -209,61 +280,13 @@ private:
         return rangeOf({l.student->id, u"-", a.id}, -10, 10);
     }
 
-    void teacherSheet(const Sheet& sheet, bool pastTerm) {
-        const Assessment& a = sheet.assessment;
-        const QString& subjectId = sheet.alloc.subjectId;
-        if (pastTerm)
-            submit(sheet, *a.createdBy,
-                   a.date ? *a.date + u"T16:00:00Z" : QString::fromUtf16(kUndatedSubmission));
-        const qint32 enteredAt =
-            m_out.intern(a.date ? *a.date + u"T10:00:00Z" : QString::fromUtf16(kDefaultTime));
-        const int month = a.date ? QStringView(*a.date).mid(5, 2).toInt() : 6;
-        const double progress = (month - 1) / 7.0;
-        const QDate date = a.date ? parseDate(*a.date) : QDate();
-        const qint32 creator = m_out.intern(*a.createdBy);
-        for (const Learner& l : sheet.roster) {
-            const QString& id = l.student->id;
-            const int topic = a.topic ? rangeOf({id, u"-", *a.topic}, -14, 10) : 0;
-            const int drift = rangeOf({id, u"-", subjectId, u"-drift"}, -14, 14);
-            const int p =
-                std::clamp(ability(l, subjectId) + noise(l, a) + topic +
-                               int(roundUp(drift * progress)) - penalty(l, subjectId, date),
-                           5, 99);
-            write(sheet, l, p, creator, enteredAt);
-        }
-    }
-
-    void formalSheet(const Sheet& sheet) {
-        const Assessment& a = sheet.assessment;
-        const QString& subjectId = sheet.alloc.subjectId;
-        const std::uint32_t k = hashOf({a.id, u"-", sheet.alloc.id}) % 100;
-        const bool complete = a.isLocked || (a.type == u"endterm"   ? k < 55
-                                             : a.type == u"midterm" ? k < 85
-                                                                    : true);
-        const qsizetype size = sheet.roster.size();
-        const qsizetype count = complete     ? size
-                                : k % 3 == 0 ? 0
-                                             : qsizetype(std::floor(size * 0.6));
-        const QString time = formalEntryTime(a.id);
-        const qint32 enteredAt = m_out.intern(time);
-        const qint32 teacher = m_out.intern(sheet.alloc.staffId);
-        const QDate date = a.date ? parseDate(*a.date) : QDate();
-        for (qsizetype i = 0; i < count; ++i) {
-            const Learner& l = sheet.roster.at(i);
-            const int p = std::clamp(
-                ability(l, subjectId) + noise(l, a) - penalty(l, subjectId, date), 5, 99);
-            write(sheet, l, p, teacher, enteredAt);
-        }
-        if (complete)
-            submit(sheet, sheet.alloc.staffId, time);
-    }
-
     void submit(const Sheet& sheet, const QString& staffId, const QString& at) {
-        const TeachingAllocation& alloc = sheet.alloc;
+        const TeachingAllocation& alloc = *sheet.alloc;
+        const QString& assessmentId = sheet.assessment->id;
         MarkSubmission s;
-        s.id = u"sub-"_s + sheet.assessment.id + u'-' + alloc.streamId + u'-' + alloc.subjectId;
+        s.id = u"sub-"_s + assessmentId + u'-' + alloc.streamId + u'-' + alloc.subjectId;
         s.schoolId = alloc.schoolId;
-        s.assessmentId = sheet.assessment.id;
+        s.assessmentId = assessmentId;
         s.subjectId = alloc.subjectId;
         s.streamId = alloc.streamId;
         s.staffId = staffId;
@@ -274,22 +297,22 @@ private:
 
     // The student's marks for a percentage p: one mark, or one per paper
     // spread around p by offsets centred on their weighted mean.
-    void write(const Sheet& sheet, const Learner& l, int p, qint32 enteredBy, qint32 enteredAt) {
+    void write(const Sheet& sheet, const Learner& l, int p) {
         MarkRow row;
         row.school = m_school;
         row.assessment = sheet.assessmentText;
         row.subject = sheet.subjectText;
         row.student = l.index;
         row.stream = sheet.streamText;
-        row.enteredBy = enteredBy;
-        row.enteredAt = enteredAt;
+        row.enteredBy = sheet.enteredBy;
+        row.enteredAt = sheet.enteredAt;
         if (sheet.papers.isEmpty()) {
-            row.score = roundUp(p / 100.0 * sheet.assessment.maxScore);
+            row.score = roundUp(p / 100.0 * sheet.assessment->maxScore);
             m_out.rows.append(row);
             return;
         }
         QVarLengthArray<double, 4> scores;
-        paperScores(p, sheet.papers, l.student->id, sheet.alloc.subjectId, scores);
+        paperScores(p, sheet.papers, l.student->id, sheet.alloc->subjectId, scores);
         for (qsizetype i = 0; i < scores.size(); ++i) {
             row.score = scores[i];
             row.paper = sheet.paperCodes[i];

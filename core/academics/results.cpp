@@ -6,6 +6,7 @@
 #include "core/util/numeric.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -34,10 +35,47 @@ struct SubjectSlot {
 
 // A mark that a term result may read, filed under its (student, subject) cell.
 struct Hit {
-    qint32 cell;
     qint32 counting; // index into the counting assessments
     qint32 slot;
     double score;
+};
+
+// gradeWithScale of every one-decimal value from 0 to 100, worked out once
+// each: results only ever grade rounded percentages.
+class GradeTable {
+public:
+    explicit GradeTable(const GradingScale& scale)
+        : m_scale(scale)
+        , m_grades(1001) {}
+
+    const GradeResult& operator()(double value) {
+        if (!std::isfinite(value)) {
+            m_other = gradeWithScale(m_scale, value);
+            return m_other;
+        }
+        const double clamped = std::clamp(value, 0.0, 100.0);
+        const auto tenths = long(clamped * 10 + 0.5);
+        if (tenths / 10.0 != clamped) {
+            m_other = gradeWithScale(m_scale, value);
+            return m_other;
+        }
+        std::optional<GradeResult>& g = m_grades[size_t(tenths)];
+        if (!g)
+            g = gradeWithScale(m_scale, clamped);
+        return *g;
+    }
+
+private:
+    const GradingScale& m_scale;
+    std::vector<std::optional<GradeResult>> m_grades;
+    GradeResult m_other;
+};
+
+// One allocation of a stream: its subject's slot and its teacher.
+struct Taught {
+    int subject;
+    QString teacherId;
+    QString teacherName;
 };
 
 // Competition ranks of results already sorted by mean, highest first.
@@ -57,7 +95,8 @@ public:
         , m_schoolId(schoolId)
         , m_all(assessments(stores, schoolId, termId))
         , m_scale(gradingScale(stores, schoolId))
-        , m_rosters(stores, schoolId) {
+        , m_rosters(stores, schoolId)
+        , m_marks(markStore(stores)) {
         for (const Assessment& a : std::as_const(m_all))
             if (!a.practiceOnly.value_or(false))
                 m_counting.push_back({&a, isPapered(a)});
@@ -80,43 +119,62 @@ public:
         for (const Stream& stream : streams)
             for (const TeachingAllocation& a : byStream.value(stream.id))
                 subjectSlot(a.subjectId);
+        // One slot per student of the rosters, in output order; the same id
+        // on two rosters shares its slot, as marks are filed by student id.
+        std::vector<int> entrySlots;
+        m_studentOf.assign(size_t(m_marks.texts.size()), -1);
         for (const Stream& stream : streams)
-            for (const Student* s : m_rosters.roster(stream.name))
-                studentSlot(s->id);
+            for (const Student* s : m_rosters.roster(stream.name)) {
+                const qint32 t = m_marks.find(s->id);
+                if (t < 0) {
+                    entrySlots.push_back(m_studentCount++);
+                    continue;
+                }
+                if (m_studentOf[size_t(t)] < 0)
+                    m_studentOf[size_t(t)] = m_studentCount++;
+                entrySlots.push_back(m_studentOf[size_t(t)]);
+            }
         indexMarks();
+        size_t entry = 0;
 
         QList<StudentTermResult> out;
+        qsizetype everyone = 0;
+        for (const Stream& stream : streams)
+            everyone += m_rosters.roster(stream.name).size();
+        out.reserve(everyone);
         for (const Stream& stream : streams) {
             const QList<const Student*>& roster = m_rosters.roster(stream.name);
-            const QList<TeachingAllocation> allocations = byStream.value(stream.id);
+            std::vector<Taught> taught;
+            for (const TeachingAllocation& a : byStream.value(stream.id))
+                taught.push_back({m_subjectSlots.value(a.subjectId), a.staffId,
+                                  staffNames.value(a.staffId, a.staffId)});
             const auto className = classNames.constFind(stream.classId);
-            std::vector<StudentTermResult> results;
-            results.reserve(roster.size());
-            for (const Student* s : roster) {
-                StudentTermResult r;
+            std::vector<StudentTermResult> results(size_t(roster.size()));
+            for (qsizetype n = 0; n < roster.size(); ++n) {
+                const Student* s = roster.at(n);
+                StudentTermResult& r = results[size_t(n)];
                 r.studentId = s->id;
                 r.studentName = s->name;
                 r.admissionNo = s->admissionNo;
                 r.className = className == classNames.cend() ? s->className : *className;
                 r.streamName = stream.name;
                 r.streamSize = int(roster.size());
+                const int student = entrySlots[entry++];
                 double sum = 0;
                 int withPct = 0;
-                r.subjects.reserve(allocations.size());
-                for (const TeachingAllocation& a : allocations) {
-                    SubjectTermResult subject = subjectResult(m_studentSlots.value(s->id), a);
-                    subject.teacherId = a.staffId;
-                    subject.teacherName = staffNames.value(a.staffId, a.staffId);
-                    if (subject.pct) {
-                        sum += *subject.pct;
+                r.subjects.resize(qsizetype(taught.size()));
+                SubjectTermResult* subject = r.subjects.data();
+                for (const Taught& t : taught) {
+                    *subject = subjectResult(student, t);
+                    if (subject->pct) {
+                        sum += *subject->pct;
                         ++withPct;
                     }
-                    r.subjects.append(std::move(subject));
+                    ++subject;
                 }
                 r.total = round1(sum);
                 r.mean = withPct > 0 ? round1(r.total / withPct) : 0;
-                r.meanGrade = gradeWithScale(m_scale, r.mean);
-                results.push_back(std::move(r));
+                r.meanGrade = m_grade(r.mean);
             }
             std::vector<qsizetype> order(results.size());
             std::iota(order.begin(), order.end(), 0);
@@ -164,11 +222,6 @@ private:
         m_subjects.push_back(std::move(slot));
     }
 
-    void studentSlot(const QString& studentId) {
-        if (!m_studentSlots.contains(studentId))
-            m_studentSlots.insert(studentId, int(m_studentSlots.size()));
-    }
-
     int slotsPerCell() const {
         int most = 0;
         for (const SubjectSlot& s : m_subjects)
@@ -180,23 +233,20 @@ private:
     // keeping store order inside each cell so that a later mark of the same
     // key replaces an earlier one.
     void indexMarks() {
-        const MarkStore& st = markStore(m_stores);
+        const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
         m_slots = slotsPerCell();
-        const qsizetype cells = qsizetype(m_studentSlots.size()) * qsizetype(m_subjects.size());
+        const qsizetype cells = qsizetype(m_studentCount) * qsizetype(m_subjects.size());
         m_cellStart.assign(size_t(cells) + 1, 0);
         if (school < 0 || cells == 0 || m_counting.empty())
             return;
 
         std::vector<qint32> countingOf(size_t(st.texts.size()), -1);
-        std::vector<qint32> studentOf(size_t(st.texts.size()), -1);
+        const std::vector<qint32>& studentOf = m_studentOf;
         std::vector<qint32> subjectOf(size_t(st.texts.size()), -1);
         for (size_t c = 0; c < m_counting.size(); ++c)
             if (const qint32 t = st.find(m_counting[c].assessment->id); t >= 0)
                 countingOf[size_t(t)] = qint32(c);
-        for (auto it = m_studentSlots.cbegin(); it != m_studentSlots.cend(); ++it)
-            if (const qint32 t = st.find(it.key()); t >= 0)
-                studentOf[size_t(t)] = it.value();
         for (size_t j = 0; j < m_subjects.size(); ++j) {
             SubjectSlot& s = m_subjects[j];
             if (const qint32 t = st.find(s.id); t >= 0)
@@ -205,16 +255,18 @@ private:
                 s.paperTexts[i] = st.find(s.papers.at(i).code);
         }
 
-        std::vector<Hit> hits;
-        for (const MarkRow& row : st.rows) {
-            if (row.school != school)
-                continue;
-            const qint32 c = countingOf[size_t(row.assessment)];
+        // Two passes over the rows: count each cell's marks, then file them
+        // in store order, each cell's marks side by side.
+        const auto cellOf = [&](const MarkRow& row, qint32& c, qint32& slot) -> qsizetype {
+            // Most rows belong to other terms: that test comes first.
+            c = countingOf[size_t(row.assessment)];
+            if (c < 0 || row.school != school)
+                return -1;
             const qint32 s = studentOf[size_t(row.student)];
             const qint32 j = subjectOf[size_t(row.subject)];
-            if (c < 0 || s < 0 || j < 0)
-                continue;
-            qint32 slot = 0;
+            if (s < 0 || j < 0)
+                return -1;
+            slot = 0;
             if (row.paper >= 0) {
                 const SubjectSlot& subject = m_subjects[size_t(j)];
                 slot = -1;
@@ -222,34 +274,41 @@ private:
                     if (subject.paperTexts[i] == row.paper)
                         slot = qint32(i) + 1;
                 if (slot < 0)
-                    continue; // a code the subject has no paper for is never read
+                    return -1; // a code the subject has no paper for is never read
             }
-            const qint32 cell = s * qint32(m_subjects.size()) + j;
-            hits.push_back({cell, c, slot, row.score});
-            ++m_cellStart[size_t(cell) + 1];
-        }
+            return qsizetype(s) * qsizetype(m_subjects.size()) + j;
+        };
+        qint32 c = 0;
+        qint32 slot = 0;
+        for (const MarkRow& row : st.rows)
+            if (const qsizetype cell = cellOf(row, c, slot); cell >= 0)
+                ++m_cellStart[size_t(cell) + 1];
         std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
-        m_hits.resize(hits.size());
+        m_hits.resize(size_t(m_cellStart.back()));
         std::vector<qsizetype> next(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (const Hit& h : hits)
-            m_hits[size_t(next[size_t(h.cell)]++)] = h;
+        for (const MarkRow& row : st.rows)
+            if (const qsizetype cell = cellOf(row, c, slot); cell >= 0)
+                m_hits[size_t(next[size_t(cell)]++)] = {c, slot, row.score};
 
         m_scratch.assign(m_counting.size() * size_t(m_slots), 0);
         m_stamp.assign(m_counting.size() * size_t(m_slots), 0);
     }
 
-    SubjectTermResult subjectResult(int studentSlot, const TeachingAllocation& alloc) {
-        const int j = m_subjectSlots.value(alloc.subjectId);
-        const SubjectSlot& subject = m_subjects[size_t(j)];
-        SubjectTermResult r;
-        r.subjectId = subject.id;
-        r.subjectName = subject.name;
-
-        const qsizetype cell = qsizetype(studentSlot) * qsizetype(m_subjects.size()) + j;
+    SubjectTermResult subjectResult(int studentSlot, const Taught& taught) {
+        const SubjectSlot& subject = m_subjects[size_t(taught.subject)];
+        const qsizetype cell =
+            qsizetype(studentSlot) * qsizetype(m_subjects.size()) + taught.subject;
         const qsizetype begin = m_cellStart.empty() ? 0 : m_cellStart[size_t(cell)];
         const qsizetype end = m_cellStart.empty() ? 0 : m_cellStart[size_t(cell) + 1];
         if (begin == end)
-            return r;
+            return {subject.id,
+                    subject.name,
+                    std::nullopt,
+                    std::nullopt,
+                    taught.teacherId,
+                    taught.teacherName,
+                    0,
+                    std::nullopt};
 
         // The cell's marks by (assessment, slot), the last one winning; the
         // stamp tells this cell's values from those left by earlier cells.
@@ -257,16 +316,20 @@ private:
         QVarLengthArray<qint32, 16> touched;
         for (qsizetype h = begin; h < end; ++h) {
             const Hit& hit = m_hits[size_t(h)];
-            const size_t at = size_t(hit.counting) * size_t(m_slots) + size_t(hit.slot);
+            const size_t row = size_t(hit.counting) * size_t(m_slots);
             bool seen = false;
             for (int q = 0; q < m_slots && !seen; ++q)
-                seen = m_stamp[size_t(hit.counting) * size_t(m_slots) + size_t(q)] == m_generation;
-            if (!seen)
+                seen = m_stamp[row + size_t(q)] == m_generation;
+            if (!seen) {
+                // Kept in assessment order; marks mostly come in that order already.
+                qsizetype at = touched.size();
                 touched.append(hit.counting);
-            m_scratch[at] = hit.score;
-            m_stamp[at] = m_generation;
+                for (; at > 0 && touched[at - 1] > hit.counting; --at)
+                    std::swap(touched[at - 1], touched[at]);
+            }
+            m_scratch[row + size_t(hit.slot)] = hit.score;
+            m_stamp[row + size_t(hit.slot)] = m_generation;
         }
-        std::sort(touched.begin(), touched.end());
 
         const auto markAt = [&](qint32 c, int slot) -> std::optional<double> {
             const size_t at = size_t(c) * size_t(m_slots) + size_t(slot);
@@ -277,6 +340,7 @@ private:
         const QList<SubjectPaper> none;
         double acc = 0;
         double wsum = 0;
+        int counted = 0;
         QVarLengthArray<double, 4> paperSum(subject.papers.size(), 0.0);
         QVarLengthArray<double, 4> paperWeight(subject.papers.size(), 0.0);
         for (const qint32 c : touched) {
@@ -291,7 +355,7 @@ private:
                 continue;
             acc += *p * a.weight;
             wsum += a.weight;
-            ++r.assessmentsCounted;
+            ++counted;
             for (qsizetype i = 0; i < papers.size(); ++i) {
                 const std::optional<double> mark = markAt(c, subject.slotOfPaper[i]);
                 if (!mark || !std::isfinite(*mark) || papers.at(i).maxScore <= 0)
@@ -300,20 +364,25 @@ private:
                 paperWeight[i] += a.weight;
             }
         }
+        std::optional<double> pct;
+        std::optional<GradeResult> grade;
         if (wsum > 0) {
-            r.pct = round1(acc / wsum);
-            r.grade = gradeWithScale(m_scale, *r.pct);
+            pct = round1(acc / wsum);
+            grade = m_grade(*pct);
         }
-        QList<PaperResult> paperResults;
+        std::optional<QList<PaperResult>> paperResults;
         for (qsizetype i = 0; i < subject.papers.size(); ++i)
             if (paperWeight[i] > 0) {
+                if (!paperResults) {
+                    paperResults.emplace();
+                    paperResults->reserve(subject.papers.size());
+                }
                 const SubjectPaper& paper = subject.papers.at(i);
-                paperResults.append({paper.code, paper.name, round1(paperSum[i] / paperWeight[i]),
-                                     paper.description});
+                paperResults->append({paper.code, paper.name, round1(paperSum[i] / paperWeight[i]),
+                                      paper.description});
             }
-        if (!paperResults.isEmpty())
-            r.papers = std::move(paperResults);
-        return r;
+        return {subject.id,       subject.name,       std::move(pct), std::move(grade),
+                taught.teacherId, taught.teacherName, counted,        std::move(paperResults)};
     }
 
     // Class positions rank every stream of the class together; the output
@@ -341,11 +410,14 @@ private:
     const QString m_schoolId;
     const QList<Assessment> m_all;
     const GradingScale m_scale;
+    GradeTable m_grade{m_scale};
     const SchoolRosters m_rosters;
     std::vector<Counting> m_counting;
     std::vector<SubjectSlot> m_subjects;
     QHash<QString, int> m_subjectSlots;
-    QHash<QString, int> m_studentSlots;
+    const MarkStore& m_marks;
+    std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
+    int m_studentCount = 0;
     int m_slots = 1;
     std::vector<qsizetype> m_cellStart;
     std::vector<Hit> m_hits;

@@ -3,7 +3,6 @@
 #include "core/store/stores.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
 
@@ -11,28 +10,22 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-SchoolRosters::SchoolRosters(const Stores& stores, const QString& schoolId)
-    : m_students(studentsOf(stores, schoolId)) {
-    // The register's collation; one sort key per student instead of a
-    // collation per comparison.
+SchoolRosters::SchoolRosters(const Stores& stores, const QString& schoolId) {
+    // Reading the register once builds its synthetic part; then both parts
+    // are walked in register order without copying anyone.
+    studentById(stores, schoolId, QString());
+    // The register's collation, compared pair by pair: names are short and
+    // mostly differ early, which costs less than a full sort key per name.
     const QCollator collator(QLocale(QLocale::English, QLocale::Kenya));
-    struct Entry {
-        const Student* student;
-        QCollatorSortKey key;
-    };
-    QHash<QString, QList<Entry>> entries;
-    for (const Student& s : std::as_const(m_students))
-        if (s.status == u"active")
-            entries[s.stream].append({&s, collator.sortKey(s.name)});
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        QList<Entry>& list = it.value();
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Entry& a, const Entry& b) { return a.key.compare(b.key) < 0; });
-        QList<const Student*>& roster = m_byStream[it.key()];
-        roster.reserve(list.size());
-        for (const Entry& e : std::as_const(list))
-            roster.append(e.student);
-    }
+    const QList<Student>* parts[] = {&stores.students.base, &stores.students.synthetic};
+    for (const QList<Student>* part : parts)
+        for (const Student& s : *part)
+            if (s.schoolId == schoolId && s.status == u"active")
+                m_byStream[s.stream].append(&s);
+    for (QList<const Student*>& roster : m_byStream)
+        std::stable_sort(roster.begin(), roster.end(), [&](const Student* a, const Student* b) {
+            return collator.compare(a->name, b->name) < 0;
+        });
 }
 
 const QList<const Student*>& SchoolRosters::roster(const QString& streamName) const {

@@ -17,7 +17,8 @@ struct Stores;
 class SchoolRosters {
 public:
     SchoolRosters(const Stores& stores, const QString& schoolId);
-    // The rosters point into the register copy held here.
+    // The rosters point into the register: keep the stores unchanged while
+    // this lives.
     SchoolRosters(const SchoolRosters&) = delete;
     SchoolRosters& operator=(const SchoolRosters&) = delete;
 
@@ -25,7 +26,6 @@ public:
     const QList<const Student*>& roster(const QString& streamName) const;
 
 private:
-    QList<Student> m_students;
     QHash<QString, QList<const Student*>> m_byStream;
     QList<const Student*> m_empty;
 };

@@ -52,32 +52,48 @@ const QHash<QString, QList<StudentAttendanceRecord>>& histories(const Stores& st
     if (!st.synthesiserEnabled)
         return st.histories;
 
-    const QStringList window = schoolDayWindow();
-    // Stored records by student and date; the first in store order wins.
-    QHash<QString, QHash<QString, const StudentAttendanceRecord*>> stored;
+    struct Learner {
+        const Student* student;
+        QString schoolId;
+    };
+    const QStringList schools = historySchools();
+    std::vector<QList<Student>> registers;
+    for (const QString& schoolId : schools)
+        registers.push_back(studentsOf(stores, schoolId));
+    QList<Learner> learners;
+    QHash<QString, qsizetype> learnerOf;
+    for (size_t k = 0; k < registers.size(); ++k)
+        for (const Student& s : registers[k])
+            if (s.status == u"active") {
+                learnerOf.insert(s.id, learners.size());
+                learners.append({&s, schools.at(qsizetype(k))});
+            }
+
+    // Stored records of those students by date; the first in store order wins.
+    std::vector<QHash<QString, const StudentAttendanceRecord*>> stored(size_t(learners.size()));
     for (const StudentAttendanceRecord& r : st.studentRecords) {
-        auto& byDate = stored[r.studentId];
+        const auto it = learnerOf.constFind(r.studentId);
+        if (it == learnerOf.cend())
+            continue;
+        auto& byDate = stored[size_t(*it)];
         if (!byDate.contains(r.date))
             byDate.insert(r.date, &r);
     }
 
-    for (const QString& schoolId : historySchools()) {
-        const QStringList impactDays = impactDates(schoolId);
-        for (const Student& s : studentsOf(stores, schoolId)) {
-            if (s.status != u"active")
-                continue;
-            const bool impacted = isAttendanceImpacted(s.id);
-            const bool habitual = !impacted && hashText(key(s.id, u"-att-habit")) % 100 < 8;
-            const auto own = stored.constFind(s.id);
-            QList<StudentAttendanceRecord> days;
-            days.reserve(window.size());
-            for (const QString& date : window) {
-                const StudentAttendanceRecord* kept =
-                    own == stored.cend() ? nullptr : own->value(date, nullptr);
-                days.append(kept ? *kept : synthesised(s, date, impacted, habitual, impactDays));
-            }
-            st.histories.insert(s.id, days);
+    const QStringList window = schoolDayWindow();
+    for (qsizetype i = 0; i < learners.size(); ++i) {
+        const Student& s = *learners.at(i).student;
+        const QStringList impactDays = impactDates(learners.at(i).schoolId);
+        const bool impacted = isAttendanceImpacted(s.id);
+        const bool habitual = !impacted && hashText(key(s.id, u"-att-habit")) % 100 < 8;
+        const auto& own = stored[size_t(i)];
+        QList<StudentAttendanceRecord> days;
+        days.reserve(window.size());
+        for (const QString& date : window) {
+            const StudentAttendanceRecord* kept = own.value(date, nullptr);
+            days.append(kept ? *kept : synthesised(s, date, impacted, habitual, impactDays));
         }
+        st.histories.insert(s.id, days);
     }
     return st.histories;
 }

@@ -62,10 +62,11 @@ QList<DailyRegister> todayRegisters(const Stores& stores, const QString& schoolI
 double todayAttendanceRate(const Stores& stores, const QString& schoolId) {
     int total = 0;
     int attending = 0;
-    for (const DailyRegister& r : todayRegisters(stores, schoolId)) {
-        total += r.total;
-        attending += r.present + r.late;
-    }
+    for (const DailyRegister& r : stores.attendance.registers)
+        if (r.schoolId == schoolId && r.date == kReferenceDate) {
+            total += r.total;
+            attending += r.present + r.late;
+        }
     return attendancePercent(attending, total);
 }
 
