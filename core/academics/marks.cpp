@@ -285,8 +285,11 @@ QList<SubjectCompletion> completionBySubject(const Stores& stores, const QString
 }
 
 void addDemonstrationMarks(Stores& stores) {
-    stores.assessments.marks.synthesiserEnabled = true;
-    resetMarks(stores);
+    MarkStore& st = stores.assessments.marks;
+    st.synthesiserEnabled = true;
+    // A store already read without the synthesiser is built again.
+    if (st.built)
+        resetMarks(stores);
 }
 
 void resetMarks(Stores& stores) {

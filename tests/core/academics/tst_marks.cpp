@@ -556,10 +556,11 @@ private Q_SLOTS:
         for (const Mark& m : after)
             QCOMPARE(m.subjectId, u"sub-007"_s);
 
-        // Without the synthesiser a reset store stays empty.
+        // Without the synthesiser the store stays empty; the version starts at 0.
         Stores plain;
         QVERIFY(marks(plain, kNhh).isEmpty());
         QCOMPARE(marksVersion(plain), 0);
+        QCOMPARE(marksVersion(demonstrationStores()), 0);
     }
 
     void loadedMarksGiveTheSameMarksAndResults() {

@@ -1,5 +1,6 @@
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
+#include "core/academics/rosters.h"
 #include "core/store/stores.h"
 
 #include <QTest>
@@ -287,6 +288,26 @@ private Q_SLOTS:
         QCOMPARE(f.result(n[0].id).positionInStream, 1);
         QCOMPARE(f.result(n[1].id).positionInStream, 1);
         QCOMPARE(f.result(n[4].id).positionInStream, 3);
+    }
+
+    void rostersFollowTheRegistersOrder() {
+        Stores stores;
+        admitStudent(stores, {kNhh, u"aaron Zulu"_s, u"NHH/2026/100"_s, u"M"_s, u"Form 4"_s, kNorth,
+                              u"Parent"_s, u"+254 700 000 001"_s, u"Father"_s});
+        admitStudent(stores, {kNhh, u"Ábel Kamau"_s, u"NHH/2026/101"_s, u"M"_s, u"Form 4"_s, kNorth,
+                              u"Parent"_s, u"+254 700 000 002"_s, u"Father"_s});
+        for (const QString& school : {kNhh, u"sch-mpa"_s}) {
+            const SchoolRosters rosters(stores, school);
+            for (const Stream& stream : streamsOf(stores, school)) {
+                QStringList expected;
+                for (const Student& s : streamRoster(stores, school, stream.name))
+                    expected << s.id;
+                QStringList got;
+                for (const Student* s : rosters.roster(stream.name))
+                    got << s->id;
+                QCOMPARE(got, expected);
+            }
+        }
     }
 
     void studentsOffTheRostersHaveNoResult() {
