@@ -63,10 +63,6 @@ Assessment* teacherCreated(Stores& stores, const QString& id) {
     return nullptr;
 }
 
-bool usable(const std::optional<double>& mark) {
-    return mark && std::isfinite(*mark);
-}
-
 } // namespace
 
 QList<Assessment> demonstrationAssessments() {
@@ -183,26 +179,9 @@ bool isPapered(const Assessment& assessment) {
 
 std::optional<double> assessmentPercent(const QList<SubjectPaper>& papers, double maxScore,
                                         const MarkLookup& lookup) {
-    double sum = 0;
-    double weights = 0;
-    for (const SubjectPaper& p : papers) {
-        if (p.maxScore <= 0)
-            continue;
-        const std::optional<double> mark = lookup(p.code);
-        if (!usable(mark))
-            continue;
-        sum += *mark / p.maxScore * 100 * p.weight;
-        weights += p.weight;
-    }
-    if (weights > 0)
-        return sum / weights;
-
-    if (maxScore <= 0)
-        return std::nullopt;
-    const std::optional<double> single = lookup(QString());
-    if (!usable(single))
-        return std::nullopt;
-    return *single / maxScore * 100;
+    return assessmentPercentWith(papers, maxScore, [&](qsizetype i) {
+        return lookup(i < 0 ? QString() : papers.at(i).code);
+    });
 }
 
 bool setAssessmentLock(Stores& stores, const QString& id, bool locked) {

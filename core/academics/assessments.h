@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/academics/markstore.h"
 #include "core/academics/subjects.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -70,6 +72,8 @@ struct AssessmentStore {
     mutable QList<Assessment> teacher;
     mutable bool practiceGenerated = false;
     int customCounter = 0;
+    // The marks hang on the assessments; see MarkStore for when it is built.
+    mutable MarkStore marks;
 };
 
 // Formal assessments first, then the teacher list; of the term when given.
@@ -96,6 +100,38 @@ using MarkLookup = std::function<std::optional<double>(const QString& paperCode)
 // maxScore; none when no usable mark exists. Not rounded, may exceed 100.
 std::optional<double> assessmentPercent(const QList<SubjectPaper>& papers, double maxScore,
                                         const MarkLookup& lookup);
+
+// The same rule over any callable, for engines that ask it for every student
+// and subject. `lookup(i)` gives the mark of paper i of `papers`, or for -1
+// the mark without paper code; none when there is no such mark.
+template <typename Lookup>
+std::optional<double> assessmentPercentWith(const QList<SubjectPaper>& papers, double maxScore,
+                                            Lookup&& lookup) {
+    const auto usable = [](const std::optional<double>& mark) {
+        return mark && std::isfinite(*mark);
+    };
+    double sum = 0;
+    double weights = 0;
+    for (qsizetype i = 0; i < papers.size(); ++i) {
+        const SubjectPaper& p = papers.at(i);
+        if (p.maxScore <= 0)
+            continue;
+        const std::optional<double> mark = lookup(i);
+        if (!usable(mark))
+            continue;
+        sum += *mark / p.maxScore * 100 * p.weight;
+        weights += p.weight;
+    }
+    if (weights > 0)
+        return sum / weights;
+
+    if (maxScore <= 0)
+        return std::nullopt;
+    const std::optional<double> single = lookup(qsizetype(-1));
+    if (!usable(single))
+        return std::nullopt;
+    return *single / maxScore * 100;
+}
 
 // Sets the lock of a formal assessment; false (and nothing changes) when no
 // formal assessment has that id. The caller mirrors the change to the service.

@@ -28,6 +28,8 @@ struct GradeResult {
     QString grade;
     QString remark;
     std::optional<int> points;
+
+    friend bool operator==(const GradeResult&, const GradeResult&) = default;
 };
 
 GradingScale gradingScale844();

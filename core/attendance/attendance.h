@@ -62,6 +62,9 @@ struct AttendanceStore {
     // dropped whenever the student records are replaced.
     mutable QHash<QString, QList<StudentAttendanceRecord>> histories;
     mutable bool historiesBuilt = false;
+    // Off: no synthesised histories or staff check-ins, only stored records.
+    // The demonstration data turns it on.
+    bool synthesiserEnabled = false;
 };
 
 StudentAttendanceRecord studentAttendanceRecordFromJson(const QJsonObject& o);

@@ -1,0 +1,208 @@
+// Marks and term results for the large school (2,000 students, 10 subjects,
+// 40 streams, two terms of CAT, mid-term and end-term, the languages,
+// sciences and mathematics marked per paper at end-term):
+// - synthesising every mark of the stores (goal: 150 ms, 40 MiB held);
+// - one term's results against one plain pass over the same marks (goal: 5x),
+//   and against a deep copy of the answer it returns (what building 2,000
+//   result records with their 20,000 subject entries costs on its own).
+#include "core/academics/marks.h"
+#include "core/academics/results.h"
+#include "core/attendance/attendancedemo.h"
+#include "core/attendance/history.h"
+#include "core/store/largeschool.h"
+#include "core/store/stores.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using namespace kitabora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLarge = QString::fromUtf16(kLargeSchoolId);
+const QString kTerm = u"term-lrg-26-2"_s;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
+// Bytes the allocator has handed out and not taken back (glibc); 0 elsewhere.
+double heapInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+Assessment formal(const QString& id, const QString& termId, const QString& type, double weight,
+                  double maxScore, bool locked, const QString& date) {
+    Assessment a;
+    a.id = id;
+    a.schoolId = kLarge;
+    a.termId = termId;
+    a.name = type;
+    a.type = type;
+    a.weight = weight;
+    a.maxScore = maxScore;
+    a.isLocked = locked;
+    a.date = date;
+    return a;
+}
+
+// The large school with the demonstration schools' papers on its subjects of
+// the same names, and the assessments of a closed and of the current term.
+std::unique_ptr<Stores> largeStores() {
+    auto stores = std::make_unique<Stores>();
+    makeLargeSchool(*stores);
+    addDemonstrationAttendance(*stores);
+    addDemonstrationMarks(*stores);
+    QHash<QString, QList<SubjectPaper>> papers;
+    for (const Subject& s : subjects(*stores, u"sch-nhh"_s))
+        if (s.papers)
+            papers.insert(s.name, *s.papers);
+    for (Subject& s : stores->subjects.subjects)
+        if (s.schoolId == kLarge && papers.contains(s.name))
+            s.papers = papers.value(s.name);
+    const auto term = [&](const QString& termId, const QString& n, bool locked,
+                          const QString& catDate, const QString& midDate, const QString& endDate) {
+        QList<Assessment>& formalList = stores->assessments.formal;
+        formalList.append(
+            formal(u"ass-lrg-"_s + n + u"-cat", termId, u"CAT"_s, 15, 30, locked, catDate));
+        formalList.append(
+            formal(u"ass-lrg-"_s + n + u"-mid", termId, u"midterm"_s, 15, 100, locked, midDate));
+        formalList.append(
+            formal(u"ass-lrg-"_s + n + u"-end", termId, u"endterm"_s, 70, 100, locked, endDate));
+    };
+    term(u"term-lrg-26-1"_s, u"1"_s, true, u"2026-02-10"_s, u"2026-02-24"_s, u"2026-03-30"_s);
+    term(kTerm, u"2"_s, false, u"2026-06-03"_s, u"2026-06-22"_s, u"2026-08-05"_s);
+    // Everything the synthesiser reads but does not own is built beforehand:
+    // the register, the allocations, the practice assessments, the histories.
+    for (const School& s : schools(*stores)) {
+        teachingAllocations(*stores, s.id);
+        assessments(*stores, s.id);
+    }
+    studentAttendanceRate(*stores, u"sch-nhh"_s, u"stu-001"_s);
+    return stores;
+}
+
+qsizetype marksOfSchool(const MarkStore& st, const QString& schoolId) {
+    const qint32 school = st.find(schoolId);
+    qsizetype n = 0;
+    for (const MarkRow& row : st.rows)
+        n += row.school == school;
+    return n;
+}
+
+void BM_MarkSynthesis(benchmark::State& state) {
+    const auto stores = largeStores();
+    double held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetMarks(*stores);
+        const double before = heapInUse();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(markStore(*stores).rows.size());
+        state.PauseTiming();
+        held = heapInUse() - before;
+        state.ResumeTiming();
+    }
+    const MarkStore& st = markStore(*stores);
+    state.counters["marks"] = double(st.rows.size());
+    state.counters["large_school_marks"] = double(marksOfSchool(st, kLarge));
+    state.counters["submissions"] = double(st.submissions.size());
+    state.counters["held_MiB"] = held / kMiB;
+    state.counters["bytes_per_mark"] = held / double(st.rows.size());
+}
+BENCHMARK(BM_MarkSynthesis)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The first build in a process, pages faulted in as it goes: what the first
+// screen to read the marks waits for.
+void BM_MarkSynthesisFirstUse(benchmark::State& state) {
+    std::unique_ptr<Stores> stores;
+    for (auto _ : state) {
+        state.PauseTiming();
+        stores = largeStores();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(markStore(*stores).rows.size());
+    }
+}
+BENCHMARK(BM_MarkSynthesisFirstUse)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The floor: every stored mark read once, the term's scores of the school
+// summed. The ratio is taken inside one run, so both see the same machine state.
+void BM_TermResults(benchmark::State& state) {
+    const auto stores = largeStores();
+    const MarkStore& st = markStore(*stores);
+    std::vector<char> ofTerm(size_t(st.texts.size()), 0);
+    for (const Assessment& a : assessments(*stores, kLarge, kTerm))
+        if (const qint32 t = st.find(a.id); t >= 0)
+            ofTerm[size_t(t)] = 1;
+    const qint32 school = st.find(kLarge);
+
+    // Thread CPU time: the machine may be shared, and both halves should
+    // be charged only for their own work.
+    using Clock = ThreadClock;
+    Clock::duration pass{}, results{}, copy{};
+    qsizetype students = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        double sum = 0;
+        for (const MarkRow& row : st.rows)
+            if (row.school == school && ofTerm[size_t(row.assessment)])
+                sum += row.score;
+        benchmark::DoNotOptimize(sum);
+        const auto t1 = Clock::now();
+        const QList<StudentTermResult> r = termResults(*stores, kLarge, kTerm);
+        benchmark::DoNotOptimize(r.size());
+        const auto t2 = Clock::now();
+        // What building the answer alone costs: a deep copy of it.
+        QList<StudentTermResult> answer;
+        answer.reserve(r.size());
+        for (const StudentTermResult& one : r) {
+            StudentTermResult c = one;
+            c.subjects = QList<SubjectTermResult>(one.subjects.cbegin(), one.subjects.cend());
+            for (SubjectTermResult& s : c.subjects)
+                if (s.papers)
+                    s.papers = QList<PaperResult>(s.papers->cbegin(), s.papers->cend());
+            answer.append(std::move(c));
+        }
+        benchmark::DoNotOptimize(answer.size());
+        const auto t3 = Clock::now();
+        pass += t1 - t0;
+        results += t2 - t1;
+        copy += t3 - t2;
+        students = r.size();
+    }
+    const double iterations = double(state.iterations());
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / iterations;
+    };
+    state.counters["students"] = double(students);
+    state.counters["term_marks"] = double(marks(*stores, kLarge, {{}, {}, {}, kTerm}).size());
+    state.counters["pass_ms"] = ms(pass);
+    state.counters["results_ms"] = ms(results);
+    state.counters["ratio_to_pass"] = ms(results) / ms(pass);
+    state.counters["answer_copy_ms"] = ms(copy);
+    state.counters["ratio_to_copy"] = ms(results) / ms(copy);
+}
+BENCHMARK(BM_TermResults)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

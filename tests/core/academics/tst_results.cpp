@@ -1,0 +1,388 @@
+#include "core/academics/marks.h"
+#include "core/academics/results.h"
+#include "core/academics/rosters.h"
+#include "core/store/stores.h"
+
+#include <QTest>
+
+using namespace kitabora;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNhh = u"sch-nhh"_s;
+const QString kTerm = u"term-nhh-26-2"_s;
+const QString kCat = u"ass-nhh-t2-cat"_s; // weight 15, out of 30
+const QString kMid = u"ass-nhh-t2-mid"_s; // weight 15, out of 100
+const QString kEnd = u"ass-nhh-t2-end"_s; // weight 70, out of 100
+const QString kMaths = u"sub-001"_s;
+const QString kEnglish = u"sub-002"_s;
+const QString kHistory = u"sub-007"_s;
+const QString kGeography = u"sub-008"_s;
+const QString kNorth = u"4 North"_s;
+const QString kSouth = u"4 South"_s;
+
+struct Score {
+    QString assessmentId;
+    QString subjectId;
+    double score;
+    std::optional<QString> paperCode;
+};
+
+// Form 4's two streams with hand-picked allocations; marks come only from
+// the tests. Teacher assessments of 4 North History: one counting (weight
+// 10, out of 20), one counting with weight 0.
+struct Fixture {
+    Stores stores;
+    QString teacherAssessment;
+    QString weightlessAssessment;
+
+    Fixture() {
+        loadTeachingAllocations(
+            stores,
+            {{u"alc-1"_s, kNhh, u"stf-003"_s, kMaths, u"cls-nhh-f4"_s, u"str-nhh-f4n"_s},
+             {u"alc-2"_s, kNhh, u"stf-004"_s, kEnglish, u"cls-nhh-f4"_s, u"str-nhh-f4n"_s},
+             {u"alc-3"_s, kNhh, u"stf-007"_s, kHistory, u"cls-nhh-f4"_s, u"str-nhh-f4n"_s},
+             {u"alc-4"_s, kNhh, u"stf-020"_s, kHistory, u"cls-nhh-f4"_s, u"str-nhh-f4s"_s},
+             {u"alc-5"_s, kNhh, u"stf-007"_s, kGeography, u"cls-nhh-f4"_s, u"str-nhh-f4s"_s}});
+        AssessmentDraft d;
+        d.schoolId = kNhh;
+        d.termId = kTerm;
+        d.name = u"Essay"_s;
+        d.type = u"assignment"_s;
+        d.maxScore = 20;
+        d.weight = 10;
+        d.subjectId = kHistory;
+        d.streamId = u"str-nhh-f4n"_s;
+        d.createdBy = u"stf-007"_s;
+        teacherAssessment = createAssessment(stores, d).id;
+        d.weight = 0;
+        weightlessAssessment = createAssessment(stores, d).id;
+    }
+
+    QList<Student> roster(const QString& stream) const {
+        return streamRoster(stores, kNhh, stream);
+    }
+
+    void setMarks(const QList<std::pair<QString, Score>>& scores) {
+        QList<Mark> list;
+        for (const auto& [studentId, s] : scores) {
+            Mark m;
+            m.id = u"m-"_s + QString::number(list.size());
+            m.schoolId = kNhh;
+            m.studentId = studentId;
+            m.subjectId = s.subjectId;
+            m.assessmentId = s.assessmentId;
+            m.paperCode = s.paperCode;
+            m.score = s.score;
+            m.enteredBy = u"stf-003"_s;
+            m.enteredAt = u"2026-08-01T10:00:00Z"_s;
+            list.append(m);
+        }
+        loadMarks(stores, list, {});
+    }
+
+    StudentTermResult result(const QString& studentId) const {
+        return studentTermResult(stores, kNhh, studentId, kTerm).value();
+    }
+};
+
+const SubjectTermResult* subjectOf(const StudentTermResult& r, const QString& subjectId) {
+    for (const SubjectTermResult& s : r.subjects)
+        if (s.subjectId == subjectId)
+            return &s;
+    return nullptr;
+}
+
+std::optional<double> pctOf(const StudentTermResult& r, const QString& subjectId) {
+    const SubjectTermResult* s = subjectOf(r, subjectId);
+    return s ? s->pct : std::nullopt;
+}
+
+QString practiceQuiz(const Stores& stores) {
+    for (const Assessment& a : assessments(stores, kNhh, kTerm))
+        if (a.practiceOnly.value_or(false) && a.subjectId == kMaths)
+            return a.id;
+    return {};
+}
+
+} // namespace
+
+class TestResults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void subjectPercentages_data() {
+        QTest::addColumn<QString>("subjectId");
+        QTest::addColumn<QList<Score>>("scores");
+        QTest::addColumn<std::optional<double>>("pct");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<QStringList>("papers"); // "code pct"
+
+        QTest::newRow("CAT, mid-term and end-term") << kHistory
+                                                    << QList<Score>{{kCat, kHistory, 24, {}},
+                                                                    {kMid, kHistory, 60, {}},
+                                                                    {kEnd, kHistory, 70, {}}}
+                                                    << std::optional(70.0) << 3 << QStringList{};
+        QTest::newRow("end-term not yet entered: weights renormalised")
+            << kHistory << QList<Score>{{kCat, kHistory, 24, {}}, {kMid, kHistory, 60, {}}}
+            << std::optional(70.0) << 2 << QStringList{};
+        QTest::newRow("a practice quiz of 0 is left out")
+            << kMaths << QList<Score>{{kCat, kMaths, 24, {}}, {u"practice"_s, kMaths, 0, {}}}
+            << std::optional(80.0) << 1 << QStringList{};
+        QTest::newRow("counting teacher assessment of the stream")
+            << kHistory
+            << QList<Score>{{kCat, kHistory, 24, {}},
+                            {kMid, kHistory, 60, {}},
+                            {kEnd, kHistory, 70, {}},
+                            {u"teacher"_s, kHistory, 10, {}}}
+            << std::optional(68.2) << 4 << QStringList{};
+        QTest::newRow("only weight-0 marks: no percentage")
+            << kHistory << QList<Score>{{u"weightless"_s, kHistory, 15, {}}}
+            << std::optional<double>() << 1 << QStringList{};
+        QTest::newRow("English end-term P1 45/60 and P3 30/60")
+            << kEnglish
+            << QList<Score>{{kEnd, kEnglish, 45, u"P1"_s}, {kEnd, kEnglish, 30, u"P3"_s}}
+            << std::optional(62.5) << 1 << QStringList{u"P1 75"_s, u"P3 50"_s};
+        QTest::newRow("papers accumulate over papered assessments only")
+            << kMaths
+            << QList<Score>{{kCat, kMaths, 15, {}},
+                            {kEnd, kMaths, 80, u"P1"_s},
+                            {kEnd, kMaths, 60, u"P2"_s}}
+            << std::optional(66.5) << 2 << QStringList{u"P1 80"_s, u"P2 60"_s};
+        QTest::newRow("a later mark of the same paper replaces the earlier")
+            << kMaths << QList<Score>{{kEnd, kMaths, 10, u"P1"_s}, {kEnd, kMaths, 90, u"P1"_s}}
+            << std::optional(90.0) << 1 << QStringList{u"P1 90"_s};
+        QTest::newRow("an end-term single mark when papers are missing")
+            << kMaths << QList<Score>{{kEnd, kMaths, 55, {}}} << std::optional(55.0) << 1
+            << QStringList{};
+        QTest::newRow("no marks") << kHistory << QList<Score>{} << std::optional<double>() << 0
+                                  << QStringList{};
+    }
+    void subjectPercentages() {
+        QFETCH(QString, subjectId);
+        QFETCH(QList<Score>, scores);
+        QFETCH(std::optional<double>, pct);
+        QFETCH(int, counted);
+        QFETCH(QStringList, papers);
+
+        Fixture f;
+        const QString student = f.roster(kNorth).first().id;
+        QList<std::pair<QString, Score>> marks;
+        for (Score s : scores) {
+            if (s.assessmentId == u"practice")
+                s.assessmentId = practiceQuiz(f.stores);
+            else if (s.assessmentId == u"teacher")
+                s.assessmentId = f.teacherAssessment;
+            else if (s.assessmentId == u"weightless")
+                s.assessmentId = f.weightlessAssessment;
+            marks.append({student, s});
+        }
+        f.setMarks(marks);
+
+        const StudentTermResult result = f.result(student);
+        const SubjectTermResult* r = subjectOf(result, subjectId);
+        QVERIFY(r);
+        QCOMPARE(r->pct, pct);
+        QCOMPARE(r->assessmentsCounted, counted);
+        QCOMPARE(r->grade.has_value(), pct.has_value());
+        if (pct)
+            QCOMPARE(*r->grade, gradeFor(f.stores, kNhh, *pct));
+        QStringList got;
+        for (const PaperResult& p : r->papers.value_or(QList<PaperResult>{}))
+            got << p.code + u' ' + QString::number(p.pct);
+        QCOMPARE(got, papers);
+        QCOMPARE(r->papers.has_value(), !papers.isEmpty());
+    }
+
+    void paperResultsCarryTheirNames() {
+        Fixture f;
+        const QString student = f.roster(kNorth).first().id;
+        f.setMarks(
+            {{student, {kEnd, kEnglish, 45, u"P1"_s}}, {student, {kEnd, kEnglish, 30, u"P3"_s}}});
+        const StudentTermResult result = f.result(student);
+        const SubjectTermResult* r = subjectOf(result, kEnglish);
+        QCOMPARE(*r->papers,
+                 (QList<PaperResult>{{u"P1"_s, u"Paper 1"_s, 75.0, u"Functional skills"_s},
+                                     {u"P3"_s, u"Paper 3"_s, 50.0, u"Creative composition"_s}}));
+        QCOMPARE(r->subjectName, u"English"_s);
+        QCOMPARE(r->teacherId, u"stf-004"_s);
+        QCOMPARE(r->teacherName, u"Grace Achieng"_s);
+    }
+
+    void teacherAssessmentCountsOnlyWhereMarked() {
+        Fixture f;
+        const QList<Student> north = f.roster(kNorth);
+        const QString south = f.roster(kSouth).first().id;
+        QList<std::pair<QString, Score>> marks;
+        for (const QString& s : {north.at(0).id, north.at(1).id, south})
+            for (const Score& score : {Score{kCat, kHistory, 24, {}}, Score{kMid, kHistory, 60, {}},
+                                       Score{kEnd, kHistory, 70, {}}})
+                marks.append({s, score});
+        marks.append({north.at(0).id, {f.teacherAssessment, kHistory, 10, {}}});
+        f.setMarks(marks);
+        QCOMPARE(pctOf(f.result(north.at(0).id), kHistory), 68.2);
+        QCOMPARE(pctOf(f.result(north.at(1).id), kHistory), 70.0);
+        QCOMPARE(pctOf(f.result(south), kHistory), 70.0);
+    }
+
+    void totalsMeansAndPositions() {
+        Fixture f;
+        const QList<Student> n = f.roster(kNorth);
+        const QList<Student> s = f.roster(kSouth);
+        f.setMarks({
+            {n[0].id, {kCat, kHistory, 21, {}}},      // 70.0
+            {n[1].id, {kCat, kHistory, 21, {}}},      // 70.0
+            {n[2].id, {kCat, kMaths, 19.59, {}}},     // 65.3
+            {n[2].id, {kCat, kHistory, 21.06, {}}},   // 70.2
+            {n[3].id, {kEnd, kEnglish, 45, u"P1"_s}}, // 75.0
+            {n[3].id, {kEnd, kEnglish, 30, u"P3"_s}}, // 50.0: 62.5
+            {n[4].id, {kCat, kHistory, 20.4, {}}},    // 68.0
+            {n[5].id, {kCat, kMaths, 15.09, {}}},     // 50.3
+            {n[5].id, {kCat, kHistory, 15.12, {}}},   // 50.4
+            {s[0].id, {kCat, kHistory, 21.72, {}}},   // 72.4
+            {s[1].id, {kCat, kHistory, 20.4, {}}},    // 68.0
+            {s[2].id, {kCat, kHistory, 21.72, {}}},   // 72.4
+        });
+
+        const StudentTermResult both = f.result(n[2].id);
+        QCOMPARE(both.total, 135.5);
+        QCOMPARE(both.mean, 67.8); // 67.75 rounds up
+        QCOMPARE(both.subjects.size(), 3);
+        // 50.3 + 50.4 adds up to just under 100.7 in binary; the rounded total gives 50.4.
+        QCOMPARE(f.result(n[5].id).total, 100.7);
+        QCOMPARE(f.result(n[5].id).mean, 50.4);
+
+        const StudentTermResult none = f.result(n[9].id);
+        QCOMPARE(none.total, 0.0);
+        QCOMPARE(none.mean, 0.0);
+        QCOMPARE(none.meanGrade, gradeWithScale(gradingScale(f.stores, kNhh), 0));
+
+        const QList<StudentTermResult> all = termResults(f.stores, kNhh, kTerm);
+        // Streams in store order (4 North, 4 South, then the other forms), best first.
+        QCOMPARE(all.at(0).streamName, kNorth);
+        QCOMPARE(all.at(10).streamName, kSouth);
+        QStringList southOrder;
+        QList<int> southPositions;
+        for (qsizetype i = 10; i < 20; ++i) {
+            southOrder << all.at(i).studentId;
+            southPositions << all.at(i).positionInStream;
+            QCOMPARE(all.at(i).streamSize, 10);
+        }
+        QCOMPARE(southOrder.mid(0, 3), (QStringList{s[0].id, s[2].id, s[1].id}));
+        QCOMPARE(southPositions, (QList<int>{1, 1, 3, 4, 4, 4, 4, 4, 4, 4}));
+        // Students without marks keep the roster's name order at the end.
+        QCOMPARE(southOrder.mid(3),
+                 (QStringList{s[3].id, s[4].id, s[5].id, s[6].id, s[7].id, s[8].id, s[9].id}));
+
+        // Form 4 ranks both streams together; equal means share a position.
+        const QHash<QString, int> expectedClass{
+            {s[0].id, 1}, {s[2].id, 1}, {n[0].id, 3}, {n[1].id, 3},  {n[4].id, 5}, {s[1].id, 5},
+            {n[2].id, 7}, {n[3].id, 8}, {n[5].id, 9}, {n[9].id, 10}, {s[9].id, 10}};
+        for (const StudentTermResult& r : all) {
+            if (r.className != u"Form 4")
+                continue;
+            QCOMPARE(r.classSize, 20);
+            if (expectedClass.contains(r.studentId))
+                QCOMPARE(r.positionInClass, expectedClass.value(r.studentId));
+        }
+        QCOMPARE(f.result(n[0].id).positionInStream, 1);
+        QCOMPARE(f.result(n[1].id).positionInStream, 1);
+        QCOMPARE(f.result(n[4].id).positionInStream, 3);
+    }
+
+    void rostersFollowTheRegistersOrder() {
+        Stores stores;
+        admitStudent(stores, {kNhh, u"aaron Zulu"_s, u"NHH/2026/100"_s, u"M"_s, u"Form 4"_s, kNorth,
+                              u"Parent"_s, u"+254 700 000 001"_s, u"Father"_s});
+        admitStudent(stores, {kNhh, u"Ábel Kamau"_s, u"NHH/2026/101"_s, u"M"_s, u"Form 4"_s, kNorth,
+                              u"Parent"_s, u"+254 700 000 002"_s, u"Father"_s});
+        for (const QString& school : {kNhh, u"sch-mpa"_s}) {
+            const SchoolRosters rosters(stores, school);
+            for (const Stream& stream : streamsOf(stores, school)) {
+                QStringList expected;
+                for (const Student& s : streamRoster(stores, school, stream.name))
+                    expected << s.id;
+                QStringList got;
+                for (const Student* s : rosters.roster(stream.name))
+                    got << s->id;
+                QCOMPARE(got, expected);
+            }
+        }
+    }
+
+    void studentsOffTheRostersHaveNoResult() {
+        Fixture f;
+        QCOMPARE(studentTermResult(f.stores, kNhh, u"stu-003"_s, kTerm), std::nullopt); // suspended
+        QCOMPARE(studentTermResult(f.stores, kNhh, u"stu-missing"_s, kTerm), std::nullopt);
+        const StudentTermResult r = f.result(u"stu-001"_s);
+        QCOMPARE(r.className, u"Form 4"_s);
+        QCOMPARE(r.admissionNo, u"NHH/2023/014"_s);
+    }
+
+    void streamResultsIgnoreEmptyMeans() {
+        Fixture f;
+        const QList<Student> s = f.roster(kSouth);
+        f.setMarks({{s[0].id, {kCat, kHistory, 21.72, {}}},
+                    {s[1].id, {kCat, kHistory, 20.4, {}}},
+                    {s[2].id, {kCat, kHistory, 21.72, {}}}});
+        const StreamResults r = streamResults(f.stores, kNhh, kSouth, kTerm);
+        QCOMPARE(r.streamName, kSouth);
+        QCOMPARE(r.students.size(), 10);
+        QCOMPARE(r.streamMean, 70.9); // (72.4 + 72.4 + 68.0) / 3
+        QCOMPARE(r.students.first().studentId, s[0].id);
+        const GradingScale scale = gradingScale(f.stores, kNhh);
+        QCOMPARE(
+            r.subjectMeans,
+            (QList<SubjectMean>{
+                {kHistory,
+                 u"History & Government"_s,
+                 70.9,
+                 gradeWithScale(scale, 70.9),
+                 {u"Faith Moraa"_s}},
+                {kGeography, u"Geography"_s, 0, gradeWithScale(scale, 0), {u"David Ouma"_s}}}));
+
+        const StreamResults empty = streamResults(f.stores, kNhh, u"9 East"_s, kTerm);
+        QVERIFY(empty.students.isEmpty());
+        QCOMPARE(empty.streamMean, 0.0);
+    }
+
+    void teacherPerformance() {
+        Fixture f;
+        const QList<Student> n = f.roster(kNorth);
+        f.setMarks({{n[0].id, {kCat, kHistory, 24, {}}},
+                    {n[1].id, {kCat, kHistory, 18, {}}},
+                    {n[2].id, {u"ass-nhh-t1-cat"_s, kHistory, 30, {}}}});
+        const QList<TermOption> options = termOptions(f.stores, kNhh);
+
+        const TeacherPerformance p =
+            kitabora::teacherPerformance(f.stores, kNhh, u"stf-007"_s, kTerm, options);
+        QCOMPARE(p.staffName, u"David Ouma"_s);
+        QCOMPARE(p.allocations, (QList<AllocationPerformance>{
+                                    {kHistory, u"History & Government"_s, kNorth, 70.0, 2},
+                                    {kGeography, u"Geography"_s, kSouth, std::nullopt, 0}}));
+        QCOMPARE(p.overallMean, 70.0);
+        QCOMPARE(p.termTrend.size(), options.size());
+        for (qsizetype i = 0; i < options.size(); ++i) {
+            QCOMPARE(p.termTrend.at(i).termId, options.at(i).id);
+            QCOMPARE(p.termTrend.at(i).termLabel, options.at(i).label);
+            const std::optional<double> expected = options.at(i).id == kTerm ? std::optional(70.0)
+                                                   : options.at(i).id == u"term-nhh-26-1"
+                                                       ? std::optional(100.0)
+                                                       : std::nullopt;
+            QCOMPARE(p.termTrend.at(i).mean, expected);
+        }
+
+        const TeacherPerformance idle =
+            kitabora::teacherPerformance(f.stores, kNhh, u"stf-011"_s, kTerm, options);
+        QCOMPARE(idle.overallMean, std::nullopt);
+        QVERIFY(idle.allocations.isEmpty());
+        for (const TermTrendPoint& t : idle.termTrend)
+            QCOMPARE(t.mean, std::nullopt);
+
+        QCOMPARE(kitabora::teacherPerformance(f.stores, kNhh, u"stf-none"_s, kTerm, {}).staffName,
+                 u"stf-none"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResults)
+#include "tst_results.moc"
