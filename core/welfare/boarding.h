@@ -20,6 +20,15 @@ struct Dormitory {
     friend bool operator==(const Dormitory&, const Dormitory&) = default;
 };
 
+// A dormitory as read (dormitoriesOf): `staffId` is the reassigned member when
+// there is one, and `staffName` that member's name, or the id when the school
+// has no such member. Never stored.
+struct StaffedDormitory : Dormitory {
+    QString staffName;
+
+    friend bool operator==(const StaffedDormitory&, const StaffedDormitory&) = default;
+};
+
 struct BedAllocation {
     QString schoolId;
     QString dormitoryId;
@@ -52,12 +61,16 @@ struct BoardingStore {
     QList<Dormitory> dormitories;
     // Dormitory id -> staff id, changed in memory; overrides the stored staffId.
     QHash<QString, QString> staffReassignments;
-    // Until a load brings allocations, they are computed from the register.
+    // Beds are physical: an allocation is a stored record that changes only
+    // when its own boarder moves. The demonstration data and the service's
+    // seed compute the first allocation once (initialBedAllocations).
     QList<BedAllocation> allocations;
     bool allocationsLoaded = false;
     // Student id -> dormitory id requested in memory.
     QHash<QString, QString> movePreferences;
     QList<SignOutRecord> signOuts;
+    // Numbers the sign-outs users record ("so-new-1", …); never reset.
+    int signOutCounter = 0;
 };
 
 Dormitory dormitoryFromJson(const QJsonObject& o);
