@@ -149,6 +149,21 @@ QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId
     return out;
 }
 
+QList<StaffedDormitory> moveChoices(const Stores& stores, const QString& schoolId,
+                                    const QString& studentId)
+{
+    QList<StaffedDormitory> out = dormitoriesOf(stores, schoolId);
+    QString gender;
+    if (const auto bed = bedOf(stores, schoolId, studentId)) {
+        if (const Dormitory* d = findDormitory(stores, schoolId, bed->dormitoryId))
+            gender = d->gender;
+    } else if (const auto student = studentById(stores, schoolId, studentId)) {
+        gender = student->gender;
+    }
+    out.removeIf([&](const StaffedDormitory& d) { return gender.isEmpty() || d.gender != gender; });
+    return out;
+}
+
 QString moveRefusal(const Stores& stores, const QString& schoolId, const QString& studentId,
                     const QString& dormitoryId)
 {

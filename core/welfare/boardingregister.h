@@ -85,6 +85,11 @@ std::optional<BedAllocation> bedOf(const Stores& stores, const QString& schoolId
 // Active boarders without a bed, register order.
 QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId);
 
+// What a move may offer: the school's dormitories of the gender of the
+// boarder's current dormitory (the boarder's own without a bed), the
+// current one included.
+QList<StaffedDormitory> moveChoices(const Stores& stores, const QString& schoolId,
+                                    const QString& studentId);
 // Why the move would be refused, or an empty text when it is allowed.
 QString moveRefusal(const Stores& stores, const QString& schoolId, const QString& studentId,
                     const QString& dormitoryId);
