@@ -13,14 +13,12 @@ namespace kitabora {
 
 namespace {
 
-BedAllocation allocation(const Student& s, const QString& dormitoryId, int bed)
-{
+BedAllocation allocation(const Student& s, const QString& dormitoryId, int bed) {
     return {s.schoolId, dormitoryId, s.id, s.name, s.className, bed};
 }
 
 const Dormitory* findDormitory(const Stores& stores, const QString& schoolId,
-                               const QString& dormitoryId)
-{
+                               const QString& dormitoryId) {
     for (const Dormitory& d : stores.boarding.dormitories)
         if (d.schoolId == schoolId && d.id == dormitoryId)
             return &d;
@@ -30,8 +28,7 @@ const Dormitory* findDormitory(const Stores& stores, const QString& schoolId,
 // The lowest bed number of the dormitory nobody holds, or 0 when it is full.
 // A dormitory with fewer allocations than beds always has one within
 // 1..capacity, whatever numbers a load brought.
-int lowestFreeBed(const Stores& stores, const Dormitory& d)
-{
+int lowestFreeBed(const Stores& stores, const Dormitory& d) {
     std::vector<bool> used(std::size_t(std::max(0, d.capacity)) + 1, false);
     int held = 0;
     for (const BedAllocation& a : stores.boarding.allocations) {
@@ -49,8 +46,7 @@ int lowestFreeBed(const Stores& stores, const Dormitory& d)
     return 0;
 }
 
-BedAllocation* storedBed(Stores& stores, const QString& schoolId, const QString& studentId)
-{
+BedAllocation* storedBed(Stores& stores, const QString& schoolId, const QString& studentId) {
     for (BedAllocation& a : stores.boarding.allocations)
         if (a.schoolId == schoolId && a.studentId == studentId)
             return &a;
@@ -59,8 +55,7 @@ BedAllocation* storedBed(Stores& stores, const QString& schoolId, const QString&
 
 } // namespace
 
-QList<BedAllocation> initialBedAllocations(const Stores& stores, const QString& schoolId)
-{
+QList<BedAllocation> initialBedAllocations(const Stores& stores, const QString& schoolId) {
     QList<BedAllocation> out;
     QList<Student> boarders = activeBoarders(stores, schoolId);
     const QList<StaffedDormitory> dormitories = dormitoriesOf(stores, schoolId);
@@ -105,8 +100,7 @@ QList<BedAllocation> initialBedAllocations(const Stores& stores, const QString& 
     return out;
 }
 
-QList<BedAllocation> bedAllocations(const Stores& stores, const QString& schoolId)
-{
+QList<BedAllocation> bedAllocations(const Stores& stores, const QString& schoolId) {
     QList<BedAllocation> out;
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return out;
@@ -117,8 +111,7 @@ QList<BedAllocation> bedAllocations(const Stores& stores, const QString& schoolI
 }
 
 QList<BedAllocation> dormitoryBeds(const Stores& stores, const QString& schoolId,
-                                   const QString& dormitoryId)
-{
+                                   const QString& dormitoryId) {
     QList<BedAllocation> out = bedAllocations(stores, schoolId);
     out.removeIf([&](const BedAllocation& a) { return a.dormitoryId != dormitoryId; });
     std::stable_sort(out.begin(), out.end(), [](const BedAllocation& a, const BedAllocation& b) {
@@ -128,8 +121,7 @@ QList<BedAllocation> dormitoryBeds(const Stores& stores, const QString& schoolId
 }
 
 std::optional<BedAllocation> bedOf(const Stores& stores, const QString& schoolId,
-                                   const QString& studentId)
-{
+                                   const QString& studentId) {
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return std::nullopt;
     for (const BedAllocation& a : stores.boarding.allocations)
@@ -138,8 +130,7 @@ std::optional<BedAllocation> bedOf(const Stores& stores, const QString& schoolId
     return std::nullopt;
 }
 
-QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId)
-{
+QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId) {
     QSet<QString> allocated;
     for (const BedAllocation& a : stores.boarding.allocations)
         if (a.schoolId == schoolId)
@@ -150,8 +141,7 @@ QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId
 }
 
 QList<StaffedDormitory> moveChoices(const Stores& stores, const QString& schoolId,
-                                    const QString& studentId)
-{
+                                    const QString& studentId) {
     QList<StaffedDormitory> out = dormitoriesOf(stores, schoolId);
     QString gender;
     if (const auto bed = bedOf(stores, schoolId, studentId)) {
@@ -165,8 +155,7 @@ QList<StaffedDormitory> moveChoices(const Stores& stores, const QString& schoolI
 }
 
 QString moveRefusal(const Stores& stores, const QString& schoolId, const QString& studentId,
-                    const QString& dormitoryId)
-{
+                    const QString& dormitoryId) {
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return u"The school does not board students."_s;
     const std::optional<Student> student = studentById(stores, schoolId, studentId);
@@ -185,8 +174,7 @@ QString moveRefusal(const Stores& stores, const QString& schoolId, const QString
 }
 
 std::optional<BedAllocation> moveBoarder(Stores& stores, const QString& schoolId,
-                                         const QString& studentId, const QString& dormitoryId)
-{
+                                         const QString& studentId, const QString& dormitoryId) {
     if (!moveRefusal(stores, schoolId, studentId, dormitoryId).isEmpty())
         return std::nullopt;
     stores.boarding.movePreferences.insert(studentId, dormitoryId);
@@ -206,8 +194,7 @@ std::optional<BedAllocation> moveBoarder(Stores& stores, const QString& schoolId
 }
 
 std::optional<BedAllocation> allocateBed(Stores& stores, const QString& schoolId,
-                                         const QString& studentId)
-{
+                                         const QString& studentId) {
     const std::optional<Student> student = studentById(stores, schoolId, studentId);
     if (!student || !isBoarder(stores, *student) || student->status != u"active" ||
         storedBed(stores, schoolId, studentId))

@@ -3,6 +3,7 @@
 #include "core/store/stores.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -36,15 +37,13 @@ constexpr SignOutRow kSignOuts[] = {
      u"Confirmation service at her home church.", u"stf-002"},
 };
 
-QString text(const char16_t* t)
-{
+QString text(const char16_t* t) {
     return QString::fromUtf16(t);
 }
 
 } // namespace
 
-QList<Dormitory> demonstrationDormitories()
-{
+QList<Dormitory> demonstrationDormitories() {
     const QString nhh = u"sch-nhh"_s;
     return {
         {u"dorm-001"_s, nhh, u"Kilimanjaro"_s, u"M"_s, 24, u"stf-007"_s, u"A"_s},
@@ -54,30 +53,34 @@ QList<Dormitory> demonstrationDormitories()
     };
 }
 
-void addDemonstrationBoarding(Stores& stores)
-{
+void addDemonstrationBoarding(Stores& stores) {
     const QString nhh = u"sch-nhh"_s;
     BoardingStore& b = stores.boarding;
     b.dormitories += demonstrationDormitories();
     // Beds first: a sign-out names the dormitory of the boarder's bed.
     b.allocations += initialBedAllocations(stores, nhh);
 
+    // Newest first; the rows are ordered rather than the records.
+    std::vector<const SignOutRow*> rows;
+    for (const SignOutRow& row : kSignOuts)
+        rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const SignOutRow* a, const SignOutRow* c) {
+        return QStringView(a->outAt) > QStringView(c->outAt);
+    });
     QList<SignOutRecord> signOuts;
-    for (const SignOutRow& row : kSignOuts) {
+    for (const SignOutRow* row : rows) {
         SignOutRecord r;
-        r.id = text(row.id);
+        r.id = text(row->id);
         r.schoolId = nhh;
-        r.studentId = text(row.studentId);
-        r.outAt = text(row.outAt);
-        r.expectedBackAt = text(row.expectedBackAt);
-        if (row.returnedAt)
-            r.returnedAt = text(row.returnedAt);
-        r.reason = text(row.reason);
-        r.authorisedBy = text(row.authorisedBy);
+        r.studentId = text(row->studentId);
+        r.outAt = text(row->outAt);
+        r.expectedBackAt = text(row->expectedBackAt);
+        if (row->returnedAt)
+            r.returnedAt = text(row->returnedAt);
+        r.reason = text(row->reason);
+        r.authorisedBy = text(row->authorisedBy);
         signOuts.append(completeSignOut(stores, std::move(r)));
     }
-    std::stable_sort(signOuts.begin(), signOuts.end(),
-                     [](const SignOutRecord& a, const SignOutRecord& c) { return a.outAt > c.outAt; });
     b.signOuts += signOuts;
 }
 

@@ -37,8 +37,8 @@ constexpr Row kRows[] = {
      u"Absent from evening preps three times this week.", u"stf-005",
      u"Counselled by the class teacher.", u"stf-007", u"2026-08-07", false, nullptr},
     {u"con-004", u"sch-nhh", u"stu-007", u"incident", u"2026-08-12", u"Lateness",
-     u"Arrived after the first lesson had started for the third time this month.", u"stf-006",
-     u"", nullptr, nullptr, true, nullptr},
+     u"Arrived after the first lesson had started for the third time this month.", u"stf-006", u"",
+     nullptr, nullptr, true, nullptr},
     {u"con-005", u"sch-mpa", u"stu-013", u"incident", u"2026-07-22", u"Noise-making",
      u"Disrupted the Grade 7 Mathematics lesson repeatedly.", u"stf-015",
      u"Spoken to by the class teacher.", u"stf-014", u"2026-07-23", false, nullptr},
@@ -50,11 +50,11 @@ constexpr Row kRows[] = {
      u"Certificate presented at the assembly.", u"stf-005", u"2026-07-17", true,
      u"2026-07-17 12:00"},
     {u"con-008", u"sch-nhh", u"stu-001", u"merit", u"2026-06-12", u"Leadership role",
-     u"Appointed dormitory captain.", u"stf-002",
-     u"Announced at the assembly.", u"stf-002", u"2026-06-12", true, u"2026-06-12 16:00"},
+     u"Appointed dormitory captain.", u"stf-002", u"Announced at the assembly.", u"stf-002",
+     u"2026-06-12", true, u"2026-06-12 16:00"},
     {u"con-009", u"sch-nhh", u"stu-008", u"merit", u"2026-08-03", u"Sports colours",
-     u"Captained the volleyball team to the county finals.", u"stf-010",
-     u"Full colours awarded.", u"stf-010", u"2026-08-03", false, nullptr},
+     u"Captained the volleyball team to the county finals.", u"stf-010", u"Full colours awarded.",
+     u"stf-010", u"2026-08-03", false, nullptr},
     {u"con-010", u"sch-nhh", u"stu-010", u"merit", u"2026-05-22", u"Community service",
      u"Organised the Form 3 clean-up of the Ol Kalou market.", u"stf-008",
      u"Entered on the merit roll.", u"stf-008", u"2026-05-22", false, nullptr},
@@ -66,20 +66,17 @@ constexpr Row kRows[] = {
      u"Book prize presented.", u"stf-015", u"2026-06-19", true, u"2026-06-19 12:00"},
 };
 
-QString text(const char16_t* t)
-{
+QString text(const char16_t* t) {
     return QString::fromUtf16(t);
 }
 
-std::optional<QString> optionalText(const char16_t* t)
-{
+std::optional<QString> optionalText(const char16_t* t) {
     return t ? std::optional<QString>(text(t)) : std::nullopt;
 }
 
 } // namespace
 
-QList<ConductRecord> demonstrationConductRecords()
-{
+QList<ConductRecord> demonstrationConductRecords() {
     QList<ConductRecord> out;
     out.reserve(std::size(kRows));
     for (const Row& row : kRows) {

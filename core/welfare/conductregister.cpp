@@ -13,24 +13,22 @@ namespace kitabora {
 
 namespace {
 
-QList<ConductRecord>& builtRecords(const Stores& stores)
-{
+QList<ConductRecord>& builtRecords(const Stores& stores) {
     const ConductStore& store = stores.conduct;
     if (!store.built) {
         if (store.synthesiserEnabled) {
             QList<ConductRecord> bare = demonstrationConductRecords();
             for (const School& school : schools(stores))
                 bare += synthesiseConduct(stores, school.id);
-            store.records = completeConductRecords(std::move(bare), allStudents(stores),
-                                                   stores.staff.members);
+            store.records =
+                completeConductRecords(std::move(bare), allStudents(stores), stores.staff.members);
         }
         store.built = true;
     }
     return store.records;
 }
 
-ConductRecord* findRecord(Stores& stores, const QString& schoolId, const QString& recordId)
-{
+ConductRecord* findRecord(Stores& stores, const QString& schoolId, const QString& recordId) {
     for (ConductRecord& r : builtRecords(stores))
         if (r.schoolId == schoolId && r.id == recordId)
             return &r;
@@ -38,34 +36,29 @@ ConductRecord* findRecord(Stores& stores, const QString& schoolId, const QString
 }
 
 // The staff member's name within the school, or the id itself.
-QString staffName(const Stores& stores, const QString& schoolId, const QString& staffId)
-{
+QString staffName(const Stores& stores, const QString& schoolId, const QString& staffId) {
     for (const StaffMember& m : stores.staff.members)
         if (m.schoolId == schoolId && m.id == staffId)
             return m.name;
     return staffId;
 }
 
-bool matches(const std::optional<QString>& wanted, const QString& value)
-{
+bool matches(const std::optional<QString>& wanted, const QString& value) {
     return !wanted || *wanted == value;
 }
 
 } // namespace
 
-const QList<ConductRecord>& allConductRecords(const Stores& stores)
-{
+const QList<ConductRecord>& allConductRecords(const Stores& stores) {
     return builtRecords(stores);
 }
 
-void addDemonstrationConduct(Stores& stores)
-{
+void addDemonstrationConduct(Stores& stores) {
     stores.conduct.synthesiserEnabled = true;
 }
 
 QList<ConductRecord> conductRecords(const Stores& stores, const QString& schoolId,
-                                    const ConductFilter& filter)
-{
+                                    const ConductFilter& filter) {
     QList<ConductRecord> out;
     for (const ConductRecord& r : builtRecords(stores))
         if (r.schoolId == schoolId && matches(filter.studentId, r.studentId) &&
@@ -77,21 +70,18 @@ QList<ConductRecord> conductRecords(const Stores& stores, const QString& schoolI
 }
 
 std::optional<ConductRecord> conductRecord(const Stores& stores, const QString& schoolId,
-                                           const QString& recordId)
-{
+                                           const QString& recordId) {
     for (const ConductRecord& r : builtRecords(stores))
         if (r.schoolId == schoolId && r.id == recordId)
             return r;
     return std::nullopt;
 }
 
-bool isPendingNotice(const ConductRecord& record)
-{
+bool isPendingNotice(const ConductRecord& record) {
     return record.notifyParent && !record.parentNotifiedAt;
 }
 
-QList<ConductRecord> pendingGuardianNotices(const Stores& stores, const QString& schoolId)
-{
+QList<ConductRecord> pendingGuardianNotices(const Stores& stores, const QString& schoolId) {
     QList<ConductRecord> out;
     for (const ConductRecord& r : builtRecords(stores))
         if (r.schoolId == schoolId && isPendingNotice(r))
@@ -101,8 +91,7 @@ QList<ConductRecord> pendingGuardianNotices(const Stores& stores, const QString&
 
 QList<ConductRecord> incidentsBefore(const Stores& stores, const QString& schoolId,
                                      const QString& studentId, const QString& date,
-                                     int windowDays)
-{
+                                     int windowDays) {
     QList<ConductRecord> out;
     for (const ConductRecord& r : builtRecords(stores)) {
         if (r.schoolId != schoolId || r.studentId != studentId || r.kind != u"incident")
@@ -114,8 +103,7 @@ QList<ConductRecord> incidentsBefore(const Stores& stores, const QString& school
     return out;
 }
 
-QString conductInputRefusal(const Stores& stores, const ConductInput& input)
-{
+QString conductInputRefusal(const Stores& stores, const ConductInput& input) {
     if (!studentById(stores, input.schoolId, input.studentId))
         return u"The student is not in the school's register."_s;
     if (input.kind != u"incident" && input.kind != u"merit")
@@ -125,14 +113,12 @@ QString conductInputRefusal(const Stores& stores, const ConductInput& input)
     if (input.category.trimmed().isEmpty())
         return u"Choose a category."_s;
     // Dates feed the weekly and monthly analyses, so only calendar dates go in.
-    if (!input.date.isEmpty() &&
-        (input.date.size() != 10 || !parseDate(input.date).isValid()))
+    if (!input.date.isEmpty() && (input.date.size() != 10 || !parseDate(input.date).isValid()))
         return u"The date must be a calendar date written YYYY-MM-DD."_s;
     return QString();
 }
 
-std::optional<ConductRecord> logConductRecord(Stores& stores, const ConductInput& input)
-{
+std::optional<ConductRecord> logConductRecord(Stores& stores, const ConductInput& input) {
     if (!conductInputRefusal(stores, input).isEmpty())
         return std::nullopt;
     const std::optional<Student> student = studentById(stores, input.schoolId, input.studentId);
@@ -168,9 +154,7 @@ std::optional<ConductRecord> logConductRecord(Stores& stores, const ConductInput
 }
 
 std::optional<ConductRecord> resolveConductRecord(Stores& stores, const QString& schoolId,
-                                                  const QString& recordId,
-                                                  const QString& staffId)
-{
+                                                  const QString& recordId, const QString& staffId) {
     ConductRecord* r = findRecord(stores, schoolId, recordId);
     if (!r || r->status == u"resolved")
         return std::nullopt;
@@ -182,8 +166,7 @@ std::optional<ConductRecord> resolveConductRecord(Stores& stores, const QString&
 }
 
 std::optional<ConductRecord> markGuardianNotified(Stores& stores, const QString& schoolId,
-                                                  const QString& recordId)
-{
+                                                  const QString& recordId) {
     ConductRecord* r = findRecord(stores, schoolId, recordId);
     if (!r || !isPendingNotice(*r))
         return std::nullopt;
@@ -192,8 +175,7 @@ std::optional<ConductRecord> markGuardianNotified(Stores& stores, const QString&
 }
 
 QList<Student> studentsInConductScope(const Stores& stores, const AppUser* user,
-                                      const QString& schoolId)
-{
+                                      const QString& schoolId) {
     QList<Student> out;
     if (!user || user->schoolId != schoolId)
         return out;

@@ -61,8 +61,7 @@ bool isPendingNotice(const ConductRecord& record);
 QList<ConductRecord> pendingGuardianNotices(const Stores& stores, const QString& schoolId);
 // The student's incidents with 0 <= days from the incident to `date` <= windowDays.
 QList<ConductRecord> incidentsBefore(const Stores& stores, const QString& schoolId,
-                                     const QString& studentId, const QString& date,
-                                     int windowDays);
+                                     const QString& studentId, const QString& date, int windowDays);
 
 // Why the input would be refused, or an empty text when it is acceptable.
 QString conductInputRefusal(const Stores& stores, const ConductInput& input);
@@ -71,8 +70,7 @@ std::optional<ConductRecord> logConductRecord(Stores& stores, const ConductInput
 // Closes an open incident on the reference date. Nothing when the record is
 // missing or already resolved.
 std::optional<ConductRecord> resolveConductRecord(Stores& stores, const QString& schoolId,
-                                                  const QString& recordId,
-                                                  const QString& staffId);
+                                                  const QString& recordId, const QString& staffId);
 // Stamps a pending notification with the reference moment. Nothing when the
 // record is missing, not flagged or already sent.
 std::optional<ConductRecord> markGuardianNotified(Stores& stores, const QString& schoolId,

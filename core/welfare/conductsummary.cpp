@@ -17,46 +17,51 @@ namespace kitabora {
 
 namespace {
 
-bool isIncident(const ConductRecord& r)
-{
+bool isIncident(const ConductRecord& r) {
     return r.kind == u"incident";
 }
 
-bool isMerit(const ConductRecord& r)
-{
+bool isMerit(const ConductRecord& r) {
     return r.kind == u"merit";
 }
 
-void count(const ConductRecord& r, int& incidents, int& merits)
-{
+void count(const ConductRecord& r, int& incidents, int& merits) {
     if (isIncident(r))
         ++incidents;
     else if (isMerit(r))
         ++merits;
 }
 
-} // namespace
+using RecordRefs = QList<const ConductRecord*>;
 
-QList<ConductCategoryCount> conductByCategory(const QList<ConductRecord>& records)
-{
-    QHash<QString, int> counts;
+RecordRefs refs(const QList<ConductRecord>& records) {
+    RecordRefs out;
+    out.reserve(records.size());
     for (const ConductRecord& r : records)
-        if (isIncident(r))
-            ++counts[r.category];
+        out.append(&r);
+    return out;
+}
+
+QList<ConductCategoryCount> byCategory(const RecordRefs& records) {
+    QHash<QString, int> counts;
+    for (const ConductRecord* r : records)
+        if (isIncident(*r))
+            ++counts[r->category];
     QList<ConductCategoryCount> out;
     out.reserve(counts.size());
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         out.append({it.key(), it.value()});
-    std::sort(out.begin(), out.end(), [](const ConductCategoryCount& a, const ConductCategoryCount& b) {
-        return a.count != b.count ? a.count > b.count : a.category < b.category;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const ConductCategoryCount& a, const ConductCategoryCount& b) {
+                  return a.count != b.count ? a.count > b.count : a.category < b.category;
+              });
     return out;
 }
 
-QList<ConductMonth> conductByMonth(const QList<ConductRecord>& records)
-{
+QList<ConductMonth> byMonth(const RecordRefs& records) {
     QMap<QString, ConductMonth> months;
-    for (const ConductRecord& r : records) {
+    for (const ConductRecord* record : records) {
+        const ConductRecord& r = *record;
         const QString month = r.date.left(7);
         auto it = months.find(month);
         if (it == months.end())
@@ -66,13 +71,12 @@ QList<ConductMonth> conductByMonth(const QList<ConductRecord>& records)
     return months.values();
 }
 
-QList<ConductWeek> conductByWeek(const QList<ConductRecord>& records, double* meanOut,
-                                 double* stddevOut)
-{
+QList<ConductWeek> byWeek(const RecordRefs& records, double* meanOut, double* stddevOut) {
     // Many records share a date; the Monday of each is worked out once.
     QHash<QString, QString> mondays;
     QMap<QString, ConductWeek> weeks;
-    for (const ConductRecord& r : records) {
+    for (const ConductRecord* record : records) {
+        const ConductRecord& r = *record;
         auto monday = mondays.find(r.date);
         if (monday == mondays.end())
             monday = mondays.insert(r.date, weekStart(r.date));
@@ -101,23 +105,38 @@ QList<ConductWeek> conductByWeek(const QList<ConductRecord>& records, double* me
     return out;
 }
 
+} // namespace
+
+QList<ConductCategoryCount> conductByCategory(const QList<ConductRecord>& records) {
+    return byCategory(refs(records));
+}
+
+QList<ConductMonth> conductByMonth(const QList<ConductRecord>& records) {
+    return byMonth(refs(records));
+}
+
+QList<ConductWeek> conductByWeek(const QList<ConductRecord>& records, double* mean,
+                                 double* stddev) {
+    return byWeek(refs(records), mean, stddev);
+}
+
 StudentConductProfile conductProfile(const Stores& stores, const QString& schoolId,
-                                     const QString& studentId)
-{
+                                     const QString& studentId) {
     StudentConductProfile p;
     p.studentId = studentId;
-    QList<ConductRecord> all;
+    RecordRefs all;
     for (const ConductRecord& r : allConductRecords(stores)) {
         if (r.schoolId != schoolId || r.studentId != studentId)
             continue;
-        all.append(r);
+        all.append(&r);
         if (isIncident(r))
             p.incidents.append(r);
         else if (isMerit(r))
             p.merits.append(r);
     }
-    std::stable_sort(p.incidents.begin(), p.incidents.end(),
-                     [](const ConductRecord& a, const ConductRecord& b) { return a.date > b.date; });
+    std::stable_sort(
+        p.incidents.begin(), p.incidents.end(),
+        [](const ConductRecord& a, const ConductRecord& b) { return a.date > b.date; });
 
     for (const ConductRecord& r : p.incidents) {
         if (r.status == u"open")
@@ -125,8 +144,8 @@ StudentConductProfile conductProfile(const Stores& stores, const QString& school
         if (daysBetween(r.date, kReferenceDate) <= 30)
             ++p.recentIncidents;
     }
-    p.byCategory = conductByCategory(p.incidents);
-    p.byMonth = conductByMonth(all);
+    p.byCategory = byCategory(refs(p.incidents));
+    p.byMonth = byMonth(all);
 
     QList<double> gaps;
     for (qsizetype i = 0; i + 1 < p.incidents.size(); ++i) {
@@ -140,21 +159,25 @@ StudentConductProfile conductProfile(const Stores& stores, const QString& school
 }
 
 ConductSummary conductSummary(const Stores& stores, const QString& schoolId,
-                              const std::optional<QString>& className)
-{
+                              const std::optional<QString>& className) {
     ConductSummary s;
     s.scopeLabel = className ? *className : u"Whole school"_s;
 
-    QList<ConductRecord> records;
-    for (const ConductRecord& r : allConductRecords(stores))
+    // The school's records are only read: pointers into the store spare a
+    // copy of every record.
+    const QList<ConductRecord>& all = allConductRecords(stores);
+    RecordRefs records;
+    records.reserve(all.size());
+    for (const ConductRecord& r : all)
         if (r.schoolId == schoolId && (!className || r.className == *className))
-            records.append(r);
+            records.append(&r);
 
     QSet<QString> withIncidents;
     QHash<QString, qsizetype> studentIndex;
     QList<ConductStudentCount> perStudent;
     QHash<QString, std::pair<int, int>> perStream;
-    for (const ConductRecord& r : records) {
+    for (const ConductRecord* record : records) {
+        const ConductRecord& r = *record;
         count(r, s.totalIncidents, s.totalMerits);
         if (isIncident(r)) {
             withIncidents.insert(r.studentId);
@@ -175,12 +198,12 @@ ConductSummary conductSummary(const Stores& stores, const QString& schoolId,
         count(r, stream.first, stream.second);
     }
     s.studentsWithIncidents = int(withIncidents.size());
-    s.byCategory = conductByCategory(records);
-    s.byMonth = conductByMonth(records);
+    s.byCategory = byCategory(records);
+    s.byMonth = byMonth(records);
 
     double m = 0;
     double sd = 0;
-    s.byWeek = conductByWeek(records, &m, &sd);
+    s.byWeek = byWeek(records, &m, &sd);
     s.weeklyMean = round1(m);
     s.weeklyStddev = round1(sd);
 

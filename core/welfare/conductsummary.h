@@ -64,7 +64,7 @@ struct StudentConductProfile {
     int recentIncidents = 0;
     QList<ConductCategoryCount> byCategory;
     QList<ConductMonth> byMonth;
-    QList<int> gapsDays; // between consecutive incidents, newest pair first
+    QList<int> gapsDays;               // between consecutive incidents, newest pair first
     std::optional<double> meanGapDays; // none with fewer than two incidents
 
     friend bool operator==(const StudentConductProfile&, const StudentConductProfile&) = default;
@@ -80,8 +80,8 @@ struct ConductSummary {
     QList<ConductCategoryCount> byCategory;
     QList<ConductMonth> byMonth;
     QList<ConductWeek> byWeek;
-    double weeklyMean = 0;   // one decimal
-    double weeklyStddev = 0; // one decimal
+    double weeklyMean = 0;                  // one decimal
+    double weeklyStddev = 0;                // one decimal
     QList<ConductStudentCount> topStudents; // up to 8
     QList<ConductStreamCount> byStream;
 

@@ -22,8 +22,7 @@ constexpr const char16_t* kMeritCategories[] = {u"Academic award", u"Leadership 
                                                 u"Commendation", u"Sports colours",
                                                 u"Community service"};
 
-QStringList categoryList(const auto& names)
-{
+QStringList categoryList(const auto& names) {
     QStringList out;
     for (const char16_t* n : names)
         out.append(QString::fromUtf16(n));
@@ -46,7 +45,7 @@ public:
         const bool repeat = hashText(QString(id + u"-conduct-repeat")) % 100 < 18;
         const int incidents = repeat ? pickInRange(QString(id + u"-inc-n"), 3, 5)
                               : hashText(QString(id + u"-inc-any")) % 100 < 22 ? 1
-                                                                                : 0;
+                                                                               : 0;
         for (int y = 0; y < incidents; ++y) {
             const QString p = id + u"-inc-" + QString::number(y);
             const QString date = eventDate(p, repeat && y >= 2);
@@ -129,18 +128,15 @@ private:
 
 } // namespace
 
-QStringList incidentCategories()
-{
+QStringList incidentCategories() {
     return categoryList(kIncidentCategories);
 }
 
-QStringList meritCategories()
-{
+QStringList meritCategories() {
     return categoryList(kMeritCategories);
 }
 
-QList<ConductRecord> synthesiseConduct(const Stores& stores, const QString& schoolId)
-{
+QList<ConductRecord> synthesiseConduct(const Stores& stores, const QString& schoolId) {
     QList<ConductRecord> out;
     QList<QString> reporters;
     for (const StaffMember& m : staffOf(stores, schoolId))

@@ -13,22 +13,19 @@ namespace kitabora {
 
 namespace {
 
-bool boardingOn(const Stores& stores, const QString& schoolId)
-{
+bool boardingOn(const Stores& stores, const QString& schoolId) {
     return schoolSettings(stores, schoolId).boardingEnabled;
 }
 
 std::optional<StaffMember> schoolStaff(const Stores& stores, const QString& schoolId,
-                                       const QString& staffId)
-{
+                                       const QString& staffId) {
     for (const StaffMember& m : stores.staff.members)
         if (m.schoolId == schoolId && m.id == staffId)
             return m;
     return std::nullopt;
 }
 
-StaffedDormitory staffed(const Stores& stores, const Dormitory& d)
-{
+StaffedDormitory staffed(const Stores& stores, const Dormitory& d) {
     StaffedDormitory out{d, QString()};
     out.staffId = stores.boarding.staffReassignments.value(d.id, d.staffId);
     const auto member = schoolStaff(stores, d.schoolId, out.staffId);
@@ -38,13 +35,11 @@ StaffedDormitory staffed(const Stores& stores, const Dormitory& d)
 
 } // namespace
 
-bool isBoarder(const Stores& stores, const Student& student)
-{
+bool isBoarder(const Stores& stores, const Student& student) {
     return boardingOn(stores, student.schoolId) && student.residence == u"boarder";
 }
 
-QList<Student> activeBoarders(const Stores& stores, const QString& schoolId)
-{
+QList<Student> activeBoarders(const Stores& stores, const QString& schoolId) {
     QList<Student> out;
     if (!boardingOn(stores, schoolId))
         return out;
@@ -54,8 +49,7 @@ QList<Student> activeBoarders(const Stores& stores, const QString& schoolId)
     return out;
 }
 
-QList<StaffedDormitory> dormitoriesOf(const Stores& stores, const QString& schoolId)
-{
+QList<StaffedDormitory> dormitoriesOf(const Stores& stores, const QString& schoolId) {
     QList<StaffedDormitory> out;
     if (!boardingOn(stores, schoolId))
         return out;
@@ -67,8 +61,7 @@ QList<StaffedDormitory> dormitoriesOf(const Stores& stores, const QString& schoo
 
 std::optional<StaffedDormitory> setDormitoryStaff(Stores& stores, const QString& schoolId,
                                                   const QString& dormitoryId,
-                                                  const QString& staffId)
-{
+                                                  const QString& staffId) {
     if (!boardingOn(stores, schoolId) || !schoolStaff(stores, schoolId, staffId))
         return std::nullopt;
     for (const Dormitory& d : stores.boarding.dormitories)
@@ -79,8 +72,7 @@ std::optional<StaffedDormitory> setDormitoryStaff(Stores& stores, const QString&
     return std::nullopt;
 }
 
-QList<DormitoryOccupancy> dormitoryOccupancy(const Stores& stores, const QString& schoolId)
-{
+QList<DormitoryOccupancy> dormitoryOccupancy(const Stores& stores, const QString& schoolId) {
     QList<DormitoryOccupancy> out;
     const QList<StaffedDormitory> dormitories = dormitoriesOf(stores, schoolId);
     if (dormitories.isEmpty())
@@ -108,8 +100,7 @@ QList<DormitoryOccupancy> dormitoryOccupancy(const Stores& stores, const QString
     return out;
 }
 
-BoardingStats boardingStats(const Stores& stores, const QString& schoolId)
-{
+BoardingStats boardingStats(const Stores& stores, const QString& schoolId) {
     BoardingStats stats;
     const bool on = boardingOn(stores, schoolId);
     QSet<QString> allocated;

@@ -13,18 +13,15 @@ namespace kitabora {
 
 namespace {
 
-bool boardingOn(const Stores& stores, const QString& schoolId)
-{
+bool boardingOn(const Stores& stores, const QString& schoolId) {
     return schoolSettings(stores, schoolId).boardingEnabled;
 }
 
-bool isOut(const SignOutRecord& r)
-{
+bool isOut(const SignOutRecord& r) {
     return !r.returnedAt;
 }
 
-bool isOutNow(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+bool isOutNow(const Stores& stores, const QString& schoolId, const QString& studentId) {
     for (const SignOutRecord& r : stores.boarding.signOuts)
         if (r.schoolId == schoolId && r.studentId == studentId && isOut(r))
             return true;
@@ -32,8 +29,7 @@ bool isOutNow(const Stores& stores, const QString& schoolId, const QString& stud
 }
 
 const StaffMember* schoolStaff(const Stores& stores, const QString& schoolId,
-                               const QString& staffId)
-{
+                               const QString& staffId) {
     for (const StaffMember& m : stores.staff.members)
         if (m.schoolId == schoolId && m.id == staffId)
             return &m;
@@ -42,8 +38,7 @@ const StaffMember* schoolStaff(const Stores& stores, const QString& schoolId,
 
 } // namespace
 
-QList<SignOutRecord> signOutHistory(const Stores& stores, const QString& schoolId)
-{
+QList<SignOutRecord> signOutHistory(const Stores& stores, const QString& schoolId) {
     QList<SignOutRecord> out;
     if (!boardingOn(stores, schoolId))
         return out;
@@ -53,15 +48,13 @@ QList<SignOutRecord> signOutHistory(const Stores& stores, const QString& schoolI
     return out;
 }
 
-QList<SignOutRecord> signedOutNow(const Stores& stores, const QString& schoolId)
-{
+QList<SignOutRecord> signedOutNow(const Stores& stores, const QString& schoolId) {
     QList<SignOutRecord> out = signOutHistory(stores, schoolId);
     out.removeIf([](const SignOutRecord& r) { return !isOut(r); });
     return out;
 }
 
-QList<Student> signOutCandidates(const Stores& stores, const QString& schoolId)
-{
+QList<Student> signOutCandidates(const Stores& stores, const QString& schoolId) {
     QSet<QString> away;
     for (const SignOutRecord& r : signedOutNow(stores, schoolId))
         away.insert(r.studentId);
@@ -70,19 +63,17 @@ QList<Student> signOutCandidates(const Stores& stores, const QString& schoolId)
     return out;
 }
 
-bool isReturnedLate(const SignOutRecord& record)
-{
-    return record.returnedAt && record.expectedBackAt && *record.returnedAt > *record.expectedBackAt;
+bool isReturnedLate(const SignOutRecord& record) {
+    return record.returnedAt && record.expectedBackAt &&
+           *record.returnedAt > *record.expectedBackAt;
 }
 
-bool isOverdue(const SignOutRecord& record)
-{
+bool isOverdue(const SignOutRecord& record) {
     return !record.returnedAt && record.expectedBackAt &&
            *record.expectedBackAt < kReferenceDate + u" 23:59";
 }
 
-SignOutRecord completeSignOut(const Stores& stores, SignOutRecord r)
-{
+SignOutRecord completeSignOut(const Stores& stores, SignOutRecord r) {
     if (const auto student = studentById(stores, r.schoolId, r.studentId))
         r.studentName = student->name;
     // A boarder still waiting for a bed may leave too; the register then
@@ -101,8 +92,7 @@ SignOutRecord completeSignOut(const Stores& stores, SignOutRecord r)
     return r;
 }
 
-QString signOutRefusal(const Stores& stores, const SignOutInput& input)
-{
+QString signOutRefusal(const Stores& stores, const SignOutInput& input) {
     if (!boardingOn(stores, input.schoolId))
         return u"The school does not board students."_s;
     const std::optional<Student> student = studentById(stores, input.schoolId, input.studentId);
@@ -119,8 +109,7 @@ QString signOutRefusal(const Stores& stores, const SignOutInput& input)
     return QString();
 }
 
-std::optional<SignOutRecord> signOutBoarder(Stores& stores, const SignOutInput& input)
-{
+std::optional<SignOutRecord> signOutBoarder(Stores& stores, const SignOutInput& input) {
     if (!signOutRefusal(stores, input).isEmpty())
         return std::nullopt;
     SignOutRecord r;
@@ -138,8 +127,7 @@ std::optional<SignOutRecord> signOutBoarder(Stores& stores, const SignOutInput& 
 }
 
 std::optional<SignOutRecord> signInBoarder(Stores& stores, const QString& schoolId,
-                                           const QString& recordId)
-{
+                                           const QString& recordId) {
     if (!boardingOn(stores, schoolId))
         return std::nullopt;
     for (SignOutRecord& r : stores.boarding.signOuts)

@@ -12,8 +12,7 @@ namespace {
 
 const QString kNhh = u"sch-nhh"_s;
 
-void setBoarding(Stores& stores, bool on)
-{
+void setBoarding(Stores& stores, bool on) {
     SchoolSettings settings = schoolSettings(stores, kNhh);
     settings.boardingEnabled = on;
     setSchoolSettings(stores, kNhh, settings);
@@ -21,16 +20,13 @@ void setBoarding(Stores& stores, bool on)
 
 // Demonstration boarding with the beds allocated afresh after `change`
 // reshapes the dormitories.
-template <typename Change>
-void reallocated(Stores& stores, Change change)
-{
+template <typename Change> void reallocated(Stores& stores, Change change) {
     addDemonstrationBoarding(stores);
     change(stores.boarding.dormitories);
     stores.boarding.allocations = initialBedAllocations(stores, kNhh);
 }
 
-QHash<QString, BedAllocation> bedsByStudent(const Stores& stores)
-{
+QHash<QString, BedAllocation> bedsByStudent(const Stores& stores) {
     QHash<QString, BedAllocation> out;
     for (const BedAllocation& a : bedAllocations(stores, kNhh))
         out.insert(a.studentId, a);
@@ -38,8 +34,7 @@ QHash<QString, BedAllocation> bedsByStudent(const Stores& stores)
 }
 
 // A boarder of the dormitory in the given bed.
-QString occupant(const Stores& stores, const QString& dormitoryId, int bed)
-{
+QString occupant(const Stores& stores, const QString& dormitoryId, int bed) {
     for (const BedAllocation& a : dormitoryBeds(stores, kNhh, dormitoryId))
         if (a.bedNumber == bed)
             return a.studentId;
@@ -165,9 +160,8 @@ private Q_SLOTS:
         QCOMPARE(signedOut, 2);
 
         // 9 of 24 is 37.5 %, a half kept by the rounding.
-        stores.boarding.allocations.removeIf([](const BedAllocation& a) {
-            return a.dormitoryId == u"dorm-002" && a.bedNumber > 9;
-        });
+        stores.boarding.allocations.removeIf(
+            [](const BedAllocation& a) { return a.dormitoryId == u"dorm-002" && a.bedNumber > 9; });
         QCOMPARE(dormitoryOccupancy(stores, kNhh)[1].occupancyPct, 37.5);
     }
 

@@ -12,8 +12,7 @@ namespace {
 
 const QString kNhh = u"sch-nhh"_s;
 
-ConductInput input(const QString& kind, const QString& date = QString())
-{
+ConductInput input(const QString& kind, const QString& date = QString()) {
     ConductInput in;
     in.schoolId = kNhh;
     in.studentId = u"stu-002"_s;
@@ -27,8 +26,7 @@ ConductInput input(const QString& kind, const QString& date = QString())
 }
 
 // An open incident, a flagged unsent one, a sent one and an unflagged one.
-void fixedRecords(Stores& stores)
-{
+void fixedRecords(Stores& stores) {
     auto record = [](const QString& id, bool notify, std::optional<QString> sent) {
         ConductRecord r;
         r.id = id;
@@ -103,7 +101,8 @@ private Q_SLOTS:
             } else {
                 QCOMPARE(r.kind, u"incident"_s);
                 if (r.status == u"resolved")
-                    QCOMPARE(r.resolvedAt, std::optional<QString>(d.addDays(2).toString(Qt::ISODate)));
+                    QCOMPARE(r.resolvedAt,
+                             std::optional<QString>(d.addDays(2).toString(Qt::ISODate)));
                 else
                     QVERIFY(!r.resolvedBy);
                 if (r.parentNotifiedAt)
@@ -164,8 +163,8 @@ private Q_SLOTS:
         QTest::newRow("merit: resolved by the reporter on its own date")
             << u"merit"_s << u"2026-06-02"_s << u"2026-06-02"_s << u"resolved"_s
             << std::optional<QString>(u"stf-004"_s) << std::optional<QString>(u"2026-06-02"_s);
-        QTest::newRow("incident: starts open") << u"incident"_s << u"2026-06-02"_s << u"2026-06-02"_s
-                                               << u"open"_s << none << none;
+        QTest::newRow("incident: starts open")
+            << u"incident"_s << u"2026-06-02"_s << u"2026-06-02"_s << u"open"_s << none << none;
         QTest::newRow("empty date: the reference date")
             << u"incident"_s << QString() << u"2026-08-13"_s << u"open"_s << none << none;
     }
@@ -188,7 +187,8 @@ private Q_SLOTS:
         QCOMPARE(r->status, status);
         QCOMPARE(r->resolvedBy, resolvedBy);
         QCOMPARE(r->resolvedAt, resolvedAt);
-        QCOMPARE(r->resolvedByName, resolvedBy ? std::optional<QString>(u"Grace Achieng"_s) : std::nullopt);
+        QCOMPARE(r->resolvedByName,
+                 resolvedBy ? std::optional<QString>(u"Grace Achieng"_s) : std::nullopt);
         QCOMPARE(r->studentName, u"Cynthia Wanjiku Mwangi"_s);
         QCOMPARE(r->stream, u"4 North"_s);
         QCOMPARE(r->reportedByName, u"Grace Achieng"_s);

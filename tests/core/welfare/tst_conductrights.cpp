@@ -15,11 +15,11 @@ const QString kNhh = u"sch-nhh"_s;
 // Fixed allocations, so the rules do not depend on how they are derived:
 // Lucy Chebet (no class of her own) teaches 4 North; Mary Njeri, class
 // teacher of 2 North, teaches only there.
-void fixedAllocations(Stores& stores)
-{
+void fixedAllocations(Stores& stores) {
     stores.subjects.allocations.insert(
-        kNhh, {{u"alloc-t1"_s, kNhh, u"stf-010"_s, u"sub-010"_s, u"cls-nhh-f4"_s, u"str-nhh-f4n"_s},
-               {u"alloc-t2"_s, kNhh, u"stf-006"_s, u"sub-002"_s, u"cls-nhh-f2"_s, u"str-nhh-f2n"_s}});
+        kNhh,
+        {{u"alloc-t1"_s, kNhh, u"stf-010"_s, u"sub-010"_s, u"cls-nhh-f4"_s, u"str-nhh-f4n"_s},
+         {u"alloc-t2"_s, kNhh, u"stf-006"_s, u"sub-002"_s, u"cls-nhh-f2"_s, u"str-nhh-f2n"_s}});
 }
 
 } // namespace
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(studentsInConductScope(stores, userById(stores, u"usr-013"_s), kNhh).isEmpty());
         QVERIFY(studentsInConductScope(stores, nullptr, kNhh).isEmpty());
         // A user never has another school's students in scope.
-        QVERIFY(studentsInConductScope(stores, userById(stores, u"usr-001"_s), u"sch-mpa"_s)
-                    .isEmpty());
+        QVERIFY(
+            studentsInConductScope(stores, userById(stores, u"usr-001"_s), u"sch-mpa"_s).isEmpty());
     }
 };
 

@@ -14,8 +14,7 @@ const QString kNhh = u"sch-nhh"_s;
 
 // "2026-06-01 i" is an incident on that day, "m" a merit; an optional third
 // word names the student (stu-001 by default) and a fourth the category.
-QList<ConductRecord> parse(const QStringList& lines)
-{
+QList<ConductRecord> parse(const QStringList& lines) {
     QList<ConductRecord> out;
     int n = 0;
     for (const QString& line : lines) {
@@ -34,16 +33,14 @@ QList<ConductRecord> parse(const QStringList& lines)
     return out;
 }
 
-void load(Stores& stores, const QStringList& lines)
-{
+void load(Stores& stores, const QStringList& lines) {
     stores.conduct.records =
         completeConductRecords(parse(lines), allStudents(stores), stores.staff.members);
     stores.conduct.built = true;
 }
 
 // n incidents dated on the Tuesday of the week starting `monday`.
-QStringList week(const QString& monday, int incidents, int merits = 0)
-{
+QStringList week(const QString& monday, int incidents, int merits = 0) {
     const QString day = QDate::fromString(monday, Qt::ISODate).addDays(1).toString(Qt::ISODate);
     QStringList out;
     for (int i = 0; i < incidents; ++i)
@@ -162,8 +159,9 @@ private Q_SLOTS:
 
     void classSummaryKeepsItsStreams() {
         Stores stores;
-        load(stores, {u"2026-06-03 i stu-004"_s, u"2026-06-04 i stu-004"_s, u"2026-06-05 i stu-001"_s,
-                      u"2026-06-05 m stu-001"_s, u"2026-06-05 i stu-005"_s});
+        load(stores,
+             {u"2026-06-03 i stu-004"_s, u"2026-06-04 i stu-004"_s, u"2026-06-05 i stu-001"_s,
+              u"2026-06-05 m stu-001"_s, u"2026-06-05 i stu-005"_s});
         const ConductSummary s = conductSummary(stores, kNhh, u"Form 4"_s);
         QCOMPARE(s.scopeLabel, u"Form 4"_s);
         QCOMPARE(s.totalIncidents, 3);

@@ -11,14 +11,13 @@ namespace {
 
 const QString kNhh = u"sch-nhh"_s;
 
-SignOutInput input(const QString& studentId = u"stu-001"_s)
-{
-    return {kNhh, studentId, u"2026-08-13 11:00"_s, u"2026-08-14 17:00"_s, u"  Clinic visit. "_s,
-            u"stf-002"_s};
+SignOutInput input(const QString& studentId = u"stu-001"_s) {
+    return {
+        kNhh,        studentId, u"2026-08-13 11:00"_s, u"2026-08-14 17:00"_s, u"  Clinic visit. "_s,
+        u"stf-002"_s};
 }
 
-SignOutRecord record(std::optional<QString> expected, std::optional<QString> returned)
-{
+SignOutRecord record(std::optional<QString> expected, std::optional<QString> returned) {
     SignOutRecord r;
     r.id = u"so-x"_s;
     r.schoolId = kNhh;
@@ -28,8 +27,7 @@ SignOutRecord record(std::optional<QString> expected, std::optional<QString> ret
     return r;
 }
 
-QStringList ids(const QList<SignOutRecord>& records)
-{
+QStringList ids(const QList<SignOutRecord>& records) {
     QStringList out;
     for (const SignOutRecord& r : records)
         out << r.id;
@@ -49,16 +47,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("overdue");
         QTest::addColumn<bool>("late");
 
-        QTest::newRow("due today at 17:00, still out") << Opt(u"2026-08-13 17:00"_s) << Opt() << true << false;
-        QTest::newRow("due today at 23:59, still out") << Opt(u"2026-08-13 23:59"_s) << Opt() << false << false;
-        QTest::newRow("due yesterday, still out") << Opt(u"2026-08-12 09:00"_s) << Opt() << true << false;
-        QTest::newRow("due tomorrow, still out") << Opt(u"2026-08-14 08:00"_s) << Opt() << false << false;
+        QTest::newRow("due today at 17:00, still out")
+            << Opt(u"2026-08-13 17:00"_s) << Opt() << true << false;
+        QTest::newRow("due today at 23:59, still out")
+            << Opt(u"2026-08-13 23:59"_s) << Opt() << false << false;
+        QTest::newRow("due yesterday, still out")
+            << Opt(u"2026-08-12 09:00"_s) << Opt() << true << false;
+        QTest::newRow("due tomorrow, still out")
+            << Opt(u"2026-08-14 08:00"_s) << Opt() << false << false;
         QTest::newRow("no expected time, still out") << Opt() << Opt() << false << false;
         QTest::newRow("back at 19:35, due at 17:00")
             << Opt(u"2026-08-08 17:00"_s) << Opt(u"2026-08-08 19:35"_s) << false << true;
-        QTest::newRow("back on time") << Opt(u"2026-08-08 17:00"_s) << Opt(u"2026-08-08 17:00"_s) << false
-                                      << false;
-        QTest::newRow("back, no expected time") << Opt() << Opt(u"2026-08-08 17:00"_s) << false << false;
+        QTest::newRow("back on time")
+            << Opt(u"2026-08-08 17:00"_s) << Opt(u"2026-08-08 17:00"_s) << false << false;
+        QTest::newRow("back, no expected time")
+            << Opt() << Opt(u"2026-08-08 17:00"_s) << false << false;
         // Free text takes part in the comparison as written.
         QTest::newRow("free text due time") << Opt(u"after lunch"_s) << Opt() << false << false;
     }
