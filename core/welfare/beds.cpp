@@ -31,7 +31,7 @@ const Dormitory* findDormitory(const Stores& stores, const QString& schoolId,
 int lowestFreeBed(const Stores& stores, const Dormitory& d) {
     std::vector<bool> used(std::size_t(std::max(0, d.capacity)) + 1, false);
     int held = 0;
-    for (const BedAllocation& a : stores.boarding.allocations) {
+    for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations)) {
         if (a.schoolId != d.schoolId || a.dormitoryId != d.id)
             continue;
         ++held;
@@ -47,6 +47,7 @@ int lowestFreeBed(const Stores& stores, const Dormitory& d) {
 }
 
 BedAllocation* storedBed(Stores& stores, const QString& schoolId, const QString& studentId) {
+    boardingStore(stores);
     for (BedAllocation& a : stores.boarding.allocations)
         if (a.schoolId == schoolId && a.studentId == studentId)
             return &a;
@@ -104,7 +105,7 @@ QList<BedAllocation> bedAllocations(const Stores& stores, const QString& schoolI
     QList<BedAllocation> out;
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return out;
-    for (const BedAllocation& a : stores.boarding.allocations)
+    for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations))
         if (a.schoolId == schoolId)
             out.append(a);
     return out;
@@ -124,7 +125,7 @@ std::optional<BedAllocation> bedOf(const Stores& stores, const QString& schoolId
                                    const QString& studentId) {
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return std::nullopt;
-    for (const BedAllocation& a : stores.boarding.allocations)
+    for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations))
         if (a.schoolId == schoolId && a.studentId == studentId)
             return a;
     return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<BedAllocation> bedOf(const Stores& stores, const QString& schoolId
 
 QList<Student> boardersAwaitingBed(const Stores& stores, const QString& schoolId) {
     QSet<QString> allocated;
-    for (const BedAllocation& a : stores.boarding.allocations)
+    for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations))
         if (a.schoolId == schoolId)
             allocated.insert(a.studentId);
     QList<Student> out = activeBoarders(stores, schoolId);

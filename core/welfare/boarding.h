@@ -62,15 +62,21 @@ struct BoardingStore {
     // Dormitory id -> staff id, changed in memory; overrides the stored staffId.
     QHash<QString, QString> staffReassignments;
     // Beds are physical: an allocation is a stored record that changes only
-    // when its own boarder moves. The demonstration data and the service's
-    // seed compute the first allocation once (initialBedAllocations).
-    QList<BedAllocation> allocations;
+    // when its own boarder moves. The first allocation is computed once
+    // (initialBedAllocations). Read allocations and sign-outs through
+    // boardingStore(), which makes the demonstration ones on first use.
+    mutable QList<BedAllocation> allocations;
     bool allocationsLoaded = false;
     // Student id -> dormitory id requested in memory.
     QHash<QString, QString> movePreferences;
-    QList<SignOutRecord> signOuts;
+    mutable QList<SignOutRecord> signOuts;
     // Numbers the sign-outs users record ("so-new-1", …); never reset.
     int signOutCounter = 0;
+    // The demonstration beds and sign-outs need the whole student register,
+    // so they are made on the first read rather than when switched on; a
+    // load (allocationsLoaded) keeps them from being made at all.
+    bool demonstrationEnabled = false;
+    mutable bool demonstrationBuilt = false;
 };
 
 Dormitory dormitoryFromJson(const QJsonObject& o);

@@ -56,7 +56,22 @@ QList<Dormitory> demonstrationDormitories() {
 void addDemonstrationBoarding(Stores& stores) {
     const QString nhh = u"sch-nhh"_s;
     BoardingStore& b = stores.boarding;
+    const auto ofNhh = [&](const auto& r) { return r.schoolId == nhh; };
+    b.dormitories.removeIf(ofNhh);
+    b.allocations.removeIf(ofNhh);
+    b.signOuts.removeIf(ofNhh);
     b.dormitories += demonstrationDormitories();
+    b.demonstrationEnabled = true;
+    b.demonstrationBuilt = false;
+}
+
+const BoardingStore& boardingStore(const Stores& stores) {
+    const BoardingStore& b = stores.boarding;
+    if (!b.demonstrationEnabled || b.demonstrationBuilt || b.allocationsLoaded)
+        return b;
+    // Marked first: the allocation below reads through here again.
+    b.demonstrationBuilt = true;
+    const QString nhh = u"sch-nhh"_s;
     // Beds first: a sign-out names the dormitory of the boarder's bed.
     b.allocations += initialBedAllocations(stores, nhh);
 
@@ -67,7 +82,6 @@ void addDemonstrationBoarding(Stores& stores) {
     std::stable_sort(rows.begin(), rows.end(), [](const SignOutRow* a, const SignOutRow* c) {
         return QStringView(a->outAt) > QStringView(c->outAt);
     });
-    QList<SignOutRecord> signOuts;
     for (const SignOutRow* row : rows) {
         SignOutRecord r;
         r.id = text(row->id);
@@ -79,9 +93,9 @@ void addDemonstrationBoarding(Stores& stores) {
             r.returnedAt = text(row->returnedAt);
         r.reason = text(row->reason);
         r.authorisedBy = text(row->authorisedBy);
-        signOuts.append(completeSignOut(stores, std::move(r)));
+        b.signOuts.append(completeSignOut(stores, std::move(r)));
     }
-    b.signOuts += signOuts;
+    return b;
 }
 
 } // namespace kitabora

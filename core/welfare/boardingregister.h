@@ -52,10 +52,15 @@ QList<Student> activeBoarders(const Stores& stores, const QString& schoolId);
 
 // Dormitories ----------------------------------------------------------------
 
-// Fills the demonstration dormitories, beds and sign-out register of the first
-// demonstration school. Reads the student register and staff, so it runs after
-// they are in place.
+// Gives the first demonstration school its dormitories and switches on its
+// demonstration beds and sign-out register, made on the first read from the
+// register and staff of that moment. Replaces what the school had, so a
+// second call changes nothing.
 void addDemonstrationBoarding(Stores& stores);
+// The store with the demonstration beds and sign-outs made when they are due.
+// Every reader of the raw lists (bootstrap writer, service seeding) comes
+// through here.
+const BoardingStore& boardingStore(const Stores& stores);
 QList<Dormitory> demonstrationDormitories();
 
 QList<StaffedDormitory> dormitoriesOf(const Stores& stores, const QString& schoolId);

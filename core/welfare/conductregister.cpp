@@ -60,7 +60,7 @@ void addDemonstrationConduct(Stores& stores) {
 QList<ConductRecord> conductRecords(const Stores& stores, const QString& schoolId,
                                     const ConductFilter& filter) {
     QList<ConductRecord> out;
-    for (const ConductRecord& r : builtRecords(stores))
+    for (const ConductRecord& r : allConductRecords(stores))
         if (r.schoolId == schoolId && matches(filter.studentId, r.studentId) &&
             matches(filter.kind, r.kind) && matches(filter.status, r.status) &&
             matches(filter.className, r.className) && matches(filter.stream, r.stream) &&
@@ -71,7 +71,7 @@ QList<ConductRecord> conductRecords(const Stores& stores, const QString& schoolI
 
 std::optional<ConductRecord> conductRecord(const Stores& stores, const QString& schoolId,
                                            const QString& recordId) {
-    for (const ConductRecord& r : builtRecords(stores))
+    for (const ConductRecord& r : allConductRecords(stores))
         if (r.schoolId == schoolId && r.id == recordId)
             return r;
     return std::nullopt;
@@ -83,7 +83,7 @@ bool isPendingNotice(const ConductRecord& record) {
 
 QList<ConductRecord> pendingGuardianNotices(const Stores& stores, const QString& schoolId) {
     QList<ConductRecord> out;
-    for (const ConductRecord& r : builtRecords(stores))
+    for (const ConductRecord& r : allConductRecords(stores))
         if (r.schoolId == schoolId && isPendingNotice(r))
             out.append(r);
     return out;
@@ -93,7 +93,7 @@ QList<ConductRecord> incidentsBefore(const Stores& stores, const QString& school
                                      const QString& studentId, const QString& date,
                                      int windowDays) {
     QList<ConductRecord> out;
-    for (const ConductRecord& r : builtRecords(stores)) {
+    for (const ConductRecord& r : allConductRecords(stores)) {
         if (r.schoolId != schoolId || r.studentId != studentId || r.kind != u"incident")
             continue;
         const int days = daysBetween(r.date, date);

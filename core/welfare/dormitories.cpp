@@ -78,11 +78,11 @@ QList<DormitoryOccupancy> dormitoryOccupancy(const Stores& stores, const QString
     if (dormitories.isEmpty())
         return out;
     QHash<QString, int> occupied;
-    for (const BedAllocation& a : stores.boarding.allocations)
+    for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations))
         if (a.schoolId == schoolId)
             ++occupied[a.dormitoryId];
     QHash<QString, int> away;
-    for (const SignOutRecord& r : stores.boarding.signOuts)
+    for (const SignOutRecord& r : std::as_const(boardingStore(stores).signOuts))
         if (r.schoolId == schoolId && !r.returnedAt)
             ++away[r.dormitoryId];
 
@@ -105,7 +105,7 @@ BoardingStats boardingStats(const Stores& stores, const QString& schoolId) {
     const bool on = boardingOn(stores, schoolId);
     QSet<QString> allocated;
     if (on) {
-        for (const BedAllocation& a : stores.boarding.allocations)
+        for (const BedAllocation& a : std::as_const(boardingStore(stores).allocations))
             if (a.schoolId == schoolId) {
                 ++stats.bedsOccupied;
                 allocated.insert(a.studentId);
@@ -113,7 +113,7 @@ BoardingStats boardingStats(const Stores& stores, const QString& schoolId) {
         for (const Dormitory& d : stores.boarding.dormitories)
             if (d.schoolId == schoolId)
                 stats.bedsTotal += d.capacity;
-        for (const SignOutRecord& r : stores.boarding.signOuts)
+        for (const SignOutRecord& r : std::as_const(boardingStore(stores).signOuts))
             if (r.schoolId == schoolId && !r.returnedAt)
                 ++stats.signedOutNow;
     }

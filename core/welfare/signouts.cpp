@@ -22,7 +22,7 @@ bool isOut(const SignOutRecord& r) {
 }
 
 bool isOutNow(const Stores& stores, const QString& schoolId, const QString& studentId) {
-    for (const SignOutRecord& r : stores.boarding.signOuts)
+    for (const SignOutRecord& r : std::as_const(boardingStore(stores).signOuts))
         if (r.schoolId == schoolId && r.studentId == studentId && isOut(r))
             return true;
     return false;
@@ -42,7 +42,7 @@ QList<SignOutRecord> signOutHistory(const Stores& stores, const QString& schoolI
     QList<SignOutRecord> out;
     if (!boardingOn(stores, schoolId))
         return out;
-    for (const SignOutRecord& r : stores.boarding.signOuts)
+    for (const SignOutRecord& r : std::as_const(boardingStore(stores).signOuts))
         if (r.schoolId == schoolId)
             out.append(r);
     return out;
@@ -130,6 +130,7 @@ std::optional<SignOutRecord> signInBoarder(Stores& stores, const QString& school
                                            const QString& recordId) {
     if (!boardingOn(stores, schoolId))
         return std::nullopt;
+    boardingStore(stores);
     for (SignOutRecord& r : stores.boarding.signOuts)
         if (r.schoolId == schoolId && r.id == recordId) {
             if (!isOut(r))

@@ -12,6 +12,12 @@ namespace {
 
 const QString kNhh = u"sch-nhh"_s;
 
+// The demonstration boarding, made at once so the raw lists can be read.
+void demonstration(Stores& stores) {
+    addDemonstrationBoarding(stores);
+    boardingStore(stores);
+}
+
 void setBoarding(Stores& stores, bool on) {
     SchoolSettings settings = schoolSettings(stores, kNhh);
     settings.boardingEnabled = on;
@@ -21,7 +27,7 @@ void setBoarding(Stores& stores, bool on) {
 // Demonstration boarding with the beds allocated afresh after `change`
 // reshapes the dormitories.
 template <typename Change> void reallocated(Stores& stores, Change change) {
-    addDemonstrationBoarding(stores);
+    demonstration(stores);
     change(stores.boarding.dormitories);
     stores.boarding.allocations = initialBedAllocations(stores, kNhh);
 }
@@ -49,7 +55,7 @@ class TestBeds : public QObject {
 private Q_SLOTS:
     void boardingOffEmptiesEverything() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         setBoarding(stores, false);
 
         QVERIFY(dormitoriesOf(stores, kNhh).isEmpty());
@@ -78,9 +84,11 @@ private Q_SLOTS:
 
     void demonstrationBedsFillInAdmissionOrder() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
+        demonstration(stores); // a second call changes nothing
         const QList<StaffedDormitory> dorms = dormitoriesOf(stores, kNhh);
         QCOMPARE(dorms.size(), 4);
+        QCOMPARE(stores.boarding.signOuts.size(), 6);
         QCOMPARE(dorms[0].name, u"Kilimanjaro"_s);
         QCOMPARE(dorms[0].staffName, u"David Ouma"_s);
 
@@ -143,9 +151,28 @@ private Q_SLOTS:
         QVERIFY(!allocateBed(stores, kNhh, waiting.first().id));
     }
 
-    void occupancyPerDormitory() {
+    void demonstrationBedsAreMadeOnFirstRead() {
         Stores stores;
         addDemonstrationBoarding(stores);
+        // Admitted after switching on, before anything was read: still placed.
+        Student boy = *studentById(stores, kNhh, u"stu-001"_s);
+        boy.id = u"stu-late-boy"_s;
+        stores.students.base.append(boy);
+        QVERIFY(bedOf(stores, kNhh, boy.id));
+        QCOMPARE(signOutHistory(stores, kNhh).size(), 6);
+
+        // A load brings its own beds and sign-outs: none are made then.
+        Stores loaded;
+        addDemonstrationBoarding(loaded);
+        loaded.boarding.allocationsLoaded = true;
+        QVERIFY(bedAllocations(loaded, kNhh).isEmpty());
+        QVERIFY(signOutHistory(loaded, kNhh).isEmpty());
+        QCOMPARE(dormitoriesOf(loaded, kNhh).size(), 4);
+    }
+
+    void occupancyPerDormitory() {
+        Stores stores;
+        demonstration(stores);
         const QList<DormitoryOccupancy> occupancy = dormitoryOccupancy(stores, kNhh);
         QCOMPARE(occupancy.size(), 4);
         const DormitoryOccupancy& kili = occupancy[0];
@@ -183,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, studentId);
         QFETCH(QString, dormitoryId);
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         if (studentId == u"elgon-boy")
             studentId = occupant(stores, u"dorm-002"_s, 1);
         else if (studentId == u"kilimanjaro-boy")
@@ -198,7 +225,7 @@ private Q_SLOTS:
 
     void aBoyIsOfferedBoysDormitoriesOnly() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         QStringList offered;
         for (const StaffedDormitory& d : moveChoices(stores, kNhh, u"stu-001"_s))
             offered << d.id;
@@ -207,7 +234,7 @@ private Q_SLOTS:
 
     void aMoveChangesOnlyTheMovedBoarder() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         const QHash<QString, BedAllocation> before = bedsByStudent(stores);
         const int elgonBefore = dormitoryBeds(stores, kNhh, u"dorm-002"_s).size();
 
@@ -238,7 +265,7 @@ private Q_SLOTS:
 
     void aPreferenceShapesOnlyTheFirstAllocation() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         const Student last = [&] {
             QList<BedAllocation> kili = dormitoryBeds(stores, kNhh, u"dorm-001"_s);
             return *studentById(stores, kNhh, kili.first().studentId);
@@ -253,7 +280,7 @@ private Q_SLOTS:
 
     void aNewBoarderTakesTheLowestFreeBed() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         const QHash<QString, BedAllocation> before = bedsByStudent(stores);
         // A girl leaves the school and her bed is given up.
         const BedAllocation freed = before.value(u"stu-008"_s);
@@ -284,7 +311,7 @@ private Q_SLOTS:
 
     void dormitoryStaffReassignment() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         const auto d = setDormitoryStaff(stores, kNhh, u"dorm-001"_s, u"stf-003"_s);
         QVERIFY(d);
         QCOMPARE(d->staffId, u"stf-003"_s);

@@ -120,6 +120,7 @@ private Q_SLOTS:
 
     void registerStartsEmptyWithoutTheSynthesiserAndKeepsALoad() {
         Stores plain;
+        plain.conduct.synthesiserEnabled = false;
         QVERIFY(allConductRecords(plain).isEmpty());
 
         Stores loaded;

@@ -34,6 +34,12 @@ QStringList ids(const QList<SignOutRecord>& records) {
     return out;
 }
 
+// The demonstration boarding, made at once so the raw lists can be read.
+void demonstration(Stores& stores) {
+    addDemonstrationBoarding(stores);
+    boardingStore(stores);
+}
+
 } // namespace
 
 class TestSignOuts : public QObject {
@@ -78,7 +84,7 @@ private Q_SLOTS:
 
     void demonstrationRegister() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         const QList<SignOutRecord> history = signOutHistory(stores, kNhh);
         QCOMPARE(history.size(), 6);
         for (qsizetype i = 1; i < history.size(); ++i)
@@ -116,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, value);
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         SignOutInput in = input();
         if (field == u"studentId")
             in.studentId = value;
@@ -138,7 +144,7 @@ private Q_SLOTS:
 
     void boardersAlreadyOutAreNotOffered() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         QStringList offered;
         for (const Student& s : signOutCandidates(stores, kNhh))
             offered << s.id;
@@ -151,7 +157,7 @@ private Q_SLOTS:
 
     void signOutAndBackIn() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         SignOutInput in = input();
         in.outAt = u" "_s;
         in.expectedBackAt = QString();
@@ -183,7 +189,7 @@ private Q_SLOTS:
 
     void aBoarderWithoutABedMayStillLeave() {
         Stores stores;
-        addDemonstrationBoarding(stores);
+        demonstration(stores);
         stores.boarding.allocations.removeIf(
             [](const BedAllocation& a) { return a.studentId == u"stu-001"; });
         const auto r = signOutBoarder(stores, input());
