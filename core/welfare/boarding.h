@@ -20,6 +20,15 @@ struct Dormitory {
     friend bool operator==(const Dormitory&, const Dormitory&) = default;
 };
 
+// A dormitory as read (dormitoriesOf): `staffId` is the reassigned member when
+// there is one, and `staffName` that member's name, or the id when the school
+// has no such member. Never stored.
+struct StaffedDormitory : Dormitory {
+    QString staffName;
+
+    friend bool operator==(const StaffedDormitory&, const StaffedDormitory&) = default;
+};
+
 struct BedAllocation {
     QString schoolId;
     QString dormitoryId;
@@ -52,12 +61,22 @@ struct BoardingStore {
     QList<Dormitory> dormitories;
     // Dormitory id -> staff id, changed in memory; overrides the stored staffId.
     QHash<QString, QString> staffReassignments;
-    // Until a load brings allocations, they are computed from the register.
-    QList<BedAllocation> allocations;
+    // Beds are physical: an allocation is a stored record that changes only
+    // when its own boarder moves. The first allocation is computed once
+    // (initialBedAllocations). Read allocations and sign-outs through
+    // boardingStore(), which makes the demonstration ones on first use.
+    mutable QList<BedAllocation> allocations;
     bool allocationsLoaded = false;
     // Student id -> dormitory id requested in memory.
     QHash<QString, QString> movePreferences;
-    QList<SignOutRecord> signOuts;
+    mutable QList<SignOutRecord> signOuts;
+    // Numbers the sign-outs users record ("so-new-1", …); never reset.
+    int signOutCounter = 0;
+    // The demonstration beds and sign-outs need the whole student register,
+    // so they are made on the first read rather than when switched on; a
+    // load (allocationsLoaded) keeps them from being made at all.
+    bool demonstrationEnabled = false;
+    mutable bool demonstrationBuilt = false;
 };
 
 Dormitory dormitoryFromJson(const QJsonObject& o);

@@ -34,11 +34,16 @@ struct ConductRecord {
     friend bool operator==(const ConductRecord&, const ConductRecord&) = default;
 };
 
-// One list for all schools, newest first. Built on first read from the
-// demonstration records unless a load filled it.
+// One list for all schools, newest first. Read it through
+// allConductRecords(): with the synthesiser switched on, the first read builds
+// it from the demonstration records and the synthesised history of every
+// school, unless a load filled it first (which sets `built`).
 struct ConductStore {
     mutable QList<ConductRecord> records;
     mutable bool built = false;
+    bool synthesiserEnabled = false;
+    // Numbers the records users log ("con-new-1", …); never reset.
+    int logCounter = 0;
 };
 
 // Fills the names of bare records from the school's register and staff list,
