@@ -13,7 +13,7 @@ struct Payment {
     QString receiptNo;
     QString invoiceNo;
     QString studentName;
-    double amount = 0;
+    qint64 amount = 0;
     QString method; // "M-Pesa", "Bank Transfer", "Cash" or "Cheque"
     QString reference; // "—" when none was given
     QString date;
@@ -27,7 +27,7 @@ struct PaymentPromise {
     QString schoolId;
     QString studentId;
     QString studentName;
-    double amount = 0;
+    qint64 amount = 0;
     QString promisedDate;
     QString madeOn;
     QString recordedBy;
