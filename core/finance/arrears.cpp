@@ -14,26 +14,22 @@ namespace kitabora {
 
 namespace {
 
-QString termLabel(int term, int year)
-{
+QString termLabel(int term, int year) {
     return u"Term "_s + QString::number(term) + u", " + QString::number(year);
 }
 
 // Broken outweighs open, open outweighs kept.
-int promiseWeight(const QString& state)
-{
+int promiseWeight(const QString& state) {
     return state == u"broken" ? 3 : state == u"open" ? 2 : 1;
 }
 
 } // namespace
 
-QStringList ageBuckets()
-{
+QStringList ageBuckets() {
     return {u"0-30"_s, u"31-60"_s, u"61-90"_s, u"90+"_s};
 }
 
-QString ageBucket(int days)
-{
+QString ageBucket(int days) {
     if (days <= 30)
         return u"0-30"_s;
     if (days <= 60)
@@ -43,8 +39,7 @@ QString ageBucket(int days)
     return u"90+"_s;
 }
 
-int dayCount(QStringView from, QStringView to)
-{
+int dayCount(QStringView from, QStringView to) {
     const QDate a = parseDate(from);
     const QDate b = parseDate(to);
     if (!a.isValid() || !b.isValid())
@@ -52,18 +47,15 @@ int dayCount(QStringView from, QStringView to)
     return std::max(0, static_cast<int>(a.daysTo(b)));
 }
 
-int invoiceAge(const Invoice& invoice, const QString& today)
-{
+int invoiceAge(const Invoice& invoice, const QString& today) {
     return dayCount(invoice.dueDate, today);
 }
 
-bool examFlagged(const SchoolSettings& settings, qint64 balance)
-{
+bool examFlagged(const SchoolSettings& settings, qint64 balance) {
     return settings.examClearance.enabled && double(balance) >= settings.examClearance.thresholdKES;
 }
 
-QList<ArrearsLine> arrearsList(const Stores& stores, const QString& schoolId)
-{
+QList<ArrearsLine> arrearsList(const Stores& stores, const QString& schoolId) {
     // Outstanding invoices grouped by student, students in order of first appearance.
     QList<ArrearsLine> lines;
     QHash<QString, qsizetype> lineOf;
@@ -126,13 +118,13 @@ QList<ArrearsLine> arrearsList(const Stores& stores, const QString& schoolId)
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (known.at(i))
             out.append(std::move(lines[i]));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ArrearsLine& a, const ArrearsLine& b) { return a.balance > b.balance; });
+    std::stable_sort(out.begin(), out.end(), [](const ArrearsLine& a, const ArrearsLine& b) {
+        return a.balance > b.balance;
+    });
     return out;
 }
 
-QList<ClassArrears> arrearsByClass(const QList<ArrearsLine>& lines)
-{
+QList<ClassArrears> arrearsByClass(const QList<ArrearsLine>& lines) {
     QList<ClassArrears> out;
     QHash<QString, qsizetype> rowOf;
     for (const ArrearsLine& line : lines) {
@@ -144,18 +136,18 @@ QList<ClassArrears> arrearsByClass(const QList<ArrearsLine>& lines)
         ++out[*it].students;
         out[*it].total += line.balance;
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ClassArrears& a, const ClassArrears& b) { return a.total > b.total; });
+    std::stable_sort(out.begin(), out.end(), [](const ClassArrears& a, const ClassArrears& b) {
+        return a.total > b.total;
+    });
     return out;
 }
 
-QList<ClassArrears> arrearsByClass(const Stores& stores, const QString& schoolId)
-{
+QList<ClassArrears> arrearsByClass(const Stores& stores, const QString& schoolId) {
     return arrearsByClass(arrearsList(stores, schoolId));
 }
 
-ArrearsSummary arrearsSummary(const QList<ArrearsLine>& lines, const Stores& stores, const QString& schoolId)
-{
+ArrearsSummary arrearsSummary(const QList<ArrearsLine>& lines, const Stores& stores,
+                              const QString& schoolId) {
     ArrearsSummary s;
     const std::optional<Term> current = currentTerm(stores, schoolId);
     s.term = current ? current->number : 2;
@@ -182,8 +174,7 @@ ArrearsSummary arrearsSummary(const QList<ArrearsLine>& lines, const Stores& sto
     return s;
 }
 
-ArrearsSummary arrearsSummary(const Stores& stores, const QString& schoolId)
-{
+ArrearsSummary arrearsSummary(const Stores& stores, const QString& schoolId) {
     return arrearsSummary(arrearsList(stores, schoolId), stores, schoolId);
 }
 

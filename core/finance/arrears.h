@@ -20,8 +20,8 @@ struct ArrearsLine {
     QString admissionNo;
     QString className;
     QString stream;
-    QString guardianName;  // the first guardian's; "—" without one
-    QString guardianPhone; // "—" without a guardian
+    QString guardianName;    // the first guardian's; "—" without one
+    QString guardianPhone;   // "—" without a guardian
     QList<Invoice> invoices; // outstanding, earliest due date first
     qint64 balance = 0;
     QString oldestDueDate;
@@ -74,7 +74,8 @@ QList<ArrearsLine> arrearsList(const Stores& stores, const QString& schoolId);
 // Per class name, largest total first.
 QList<ClassArrears> arrearsByClass(const QList<ArrearsLine>& lines);
 QList<ClassArrears> arrearsByClass(const Stores& stores, const QString& schoolId);
-ArrearsSummary arrearsSummary(const QList<ArrearsLine>& lines, const Stores& stores, const QString& schoolId);
+ArrearsSummary arrearsSummary(const QList<ArrearsLine>& lines, const Stores& stores,
+                              const QString& schoolId);
 ArrearsSummary arrearsSummary(const Stores& stores, const QString& schoolId);
 
 } // namespace kitabora

@@ -14,19 +14,16 @@ namespace kitabora {
 
 namespace {
 
-QString padded(qint64 n, int width)
-{
+QString padded(qint64 n, int width) {
     return QString::number(n).rightJustified(width, u'0');
 }
 
-QString key(const QString& base, QStringView suffix)
-{
+QString key(const QString& base, QStringView suffix) {
     return base + suffix;
 }
 
 // The first number in a class name ("Form 4" -> 4, "Grade 6" -> 6); 1 when none.
-int levelOf(const QString& className)
-{
+int levelOf(const QString& className) {
     int n = 0;
     bool seen = false;
     for (QChar c : className) {
@@ -40,15 +37,14 @@ int levelOf(const QString& className)
     return seen ? n : 1;
 }
 
-FeeItem item(const char16_t* name, qint64 amount, bool boarderOnly = false)
-{
-    return {QString::fromUtf16(name), amount, boarderOnly ? std::optional<QString>(u"boarder"_s) : std::nullopt};
+FeeItem item(const char16_t* name, qint64 amount, bool boarderOnly = false) {
+    return {QString::fromUtf16(name), amount,
+            boarderOnly ? std::optional<QString>(u"boarder"_s) : std::nullopt};
 }
 
 // Termly fees of a secondary school: the first term carries the year's
 // one-off charges (admission and kit for Form 1, KCSE registration for Form 4).
-QList<FeeItem> secondaryItems(int term, int form)
-{
+QList<FeeItem> secondaryItems(int term, int form) {
     static constexpr qint64 tuition[] = {9500, 8500, 6500};
     static constexpr qint64 boarding[] = {16000, 14000, 11000};
     static constexpr qint64 activity[] = {2500, 2000, 1500};
@@ -67,8 +63,7 @@ QList<FeeItem> secondaryItems(int term, int form)
 
 // Termly fees of a primary school: lunch for everyone, KPSEA preparation for
 // Grade 6 in the first two terms, boarding only where the school boards.
-QList<FeeItem> primaryItems(int term, int grade, bool boards)
-{
+QList<FeeItem> primaryItems(int term, int grade, bool boards) {
     static constexpr qint64 tuition[] = {7000, 6000, 5000};
     static constexpr qint64 lunch[] = {4500, 4500, 4000};
     static constexpr qint64 activity[] = {1500, 1000, 1000};
@@ -84,36 +79,36 @@ QList<FeeItem> primaryItems(int term, int grade, bool boards)
 
 // The terms billed so far: those of the current term's year up to it. Without
 // a current term, the latest term that has started stands in for it.
-QList<Term> billingTerms(const Stores& stores, const QString& schoolId)
-{
+QList<Term> billingTerms(const Stores& stores, const QString& schoolId) {
     const QList<Term> terms = termsOf(stores, schoolId);
     std::optional<Term> current = currentTerm(stores, schoolId);
     if (!current)
         for (const Term& t : terms)
             if (t.startDate <= kReferenceDate &&
-                (!current || t.year > current->year || (t.year == current->year && t.number > current->number)))
+                (!current || t.year > current->year ||
+                 (t.year == current->year && t.number > current->number)))
                 current = t;
     QList<Term> out;
     if (!current)
         return out;
     for (const Term& t : terms)
         if (t.year == current->year && t.number <= current->number &&
-            std::none_of(out.cbegin(), out.cend(), [&](const Term& o) { return o.number == t.number; }))
+            std::none_of(out.cbegin(), out.cend(),
+                         [&](const Term& o) { return o.number == t.number; }))
             out.append(t);
-    std::sort(out.begin(), out.end(), [](const Term& a, const Term& b) { return a.number < b.number; });
+    std::sort(out.begin(), out.end(),
+              [](const Term& a, const Term& b) { return a.number < b.number; });
     return out;
 }
 
 // Days after the usual due date that a family's payment plan allows.
-int planDays(const QString& studentId)
-{
+int planDays(const QString& studentId) {
     const int draw = pickInRange(key(studentId, u"|plan"), 0, 99);
     return draw < 70 ? 0 : draw < 85 ? 28 : draw < 95 ? 56 : 84;
 }
 
 // What a family has paid against an invoice it was not told to owe a set amount on.
-qint64 drawnPaid(const Invoice& inv, bool currentTerm)
-{
+qint64 drawnPaid(const Invoice& inv, bool currentTerm) {
     const int draw = pickInRange(key(inv.id, u"|paid"), 0, 99);
     const int full = currentTerm ? 58 : 86;
     const int part = currentTerm ? 88 : 96;
@@ -122,7 +117,8 @@ qint64 drawnPaid(const Invoice& inv, bool currentTerm)
     if (draw >= part)
         return 0;
     const qint64 share = inv.amount * pickInRange(key(inv.id, u"|part"), 25, 85) / 100;
-    return std::clamp<qint64>(roundDownTo(share, 500), std::min<qint64>(500, inv.amount - 1), inv.amount - 1);
+    return std::clamp<qint64>(roundDownTo(share, 500), std::min<qint64>(500, inv.amount - 1),
+                              inv.amount - 1);
 }
 
 struct Draft {
@@ -132,27 +128,32 @@ struct Draft {
 
 } // namespace
 
-QString NumberForm::format(int index) const
-{
+QString NumberForm::format(int index) const {
     return prefix + padded(first + index, width);
 }
 
-qint64 roundDownTo(qint64 amount, qint64 step)
-{
+qint64 roundDownTo(qint64 amount, qint64 step) {
     return amount - amount % step;
 }
 
-QString paybillCode(const QString& seed, QSet<QString>& used)
-{
+QString paybillCode(const QString& seed, QSet<QString>& used) {
     static constexpr char16_t kSecond[] = u"ABCDEFGJ"; // "SH…" is kept for hand-written codes
     static constexpr char16_t kChars[] = u"ABCDEFGHJKLMNPQRSTUVWXYZ0123456789";
-    for (int attempt = 0;; ++attempt) {
-        const QString base = attempt == 0 ? seed : seed + u'#' + QString::number(attempt);
+    // Characters drawn from hashText of the key alone repeat across keys, so
+    // the hash seeds a 64-bit mixer (splitmix64) that spreads it over every character.
+    quint64 state = (quint64(hashText(seed)) << 32) | hashText(QString(seed + u"|code"));
+    const auto next = [&state] {
+        state += 0x9E3779B97F4A7C15ull;
+        quint64 z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    for (;;) {
         QString code = u"S"_s;
-        code.append(QChar(kSecond[hashText(key(base, u"|c1")) % (std::size(kSecond) - 1)]));
+        code.append(QChar(kSecond[next() % (std::size(kSecond) - 1)]));
         for (int i = 0; i < 8; ++i)
-            code.append(
-                QChar(kChars[hashText(QString(base + u"|c" + QString::number(i + 2))) % (std::size(kChars) - 1)]));
+            code.append(QChar(kChars[next() % (std::size(kChars) - 1)]));
         if (!used.contains(code)) {
             used.insert(code);
             return code;
@@ -161,16 +162,14 @@ QString paybillCode(const QString& seed, QSet<QString>& used)
 }
 
 QString staffNameWithRole(const Stores& stores, const QString& schoolId, const QString& role,
-                          const QString& fallback)
-{
+                          const QString& fallback) {
     for (const StaffMember& m : staffOf(stores, schoolId))
         if (m.role == role)
             return m.name;
     return fallback;
 }
 
-Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>& usedCodes)
-{
+Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>& usedCodes) {
     Billing b;
     const std::optional<School> school = schoolById(stores, plan.schoolId);
     const QList<Term> terms = billingTerms(stores, plan.schoolId);
@@ -191,8 +190,9 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
             f.className = cls.name;
             f.term = term.number;
             f.year = term.year;
-            f.items = secondary ? secondaryItems(term.number, levelOf(cls.name))
-                                : primaryItems(term.number, levelOf(cls.name), settings.boardingEnabled);
+            f.items = secondary
+                          ? secondaryItems(term.number, levelOf(cls.name))
+                          : primaryItems(term.number, levelOf(cls.name), settings.boardingEnabled);
             b.structures.append(f);
         }
     for (const FeeStructure& f : std::as_const(b.structures))
@@ -207,7 +207,8 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
                 continue;
             if (!s.admissionDate.isEmpty() && s.admissionDate > term.endDate)
                 continue;
-            const FeeStructure* f = structureFor.value(s.className + u'|' + QString::number(term.number));
+            const FeeStructure* f =
+                structureFor.value(s.className + u'|' + QString::number(term.number));
             if (!f)
                 continue;
             const bool boarder = settings.boardingEnabled && s.residence == u"boarder";
@@ -247,8 +248,8 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
         }
     }
     for (Invoice& inv : b.invoices)
-        inv.status = inv.paid >= inv.amount ? u"paid"_s
-                     : inv.paid > 0         ? u"partial"_s
+        inv.status = inv.paid >= inv.amount         ? u"paid"_s
+                     : inv.paid > 0                 ? u"partial"_s
                      : inv.dueDate < kReferenceDate ? u"overdue"_s
                                                     : u"pending"_s;
 
@@ -269,8 +270,9 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
         QList<qint64> parts;
         qint64 remaining = inv.paid;
         for (int i = 0; i + 1 < count; ++i) {
-            const qint64 share =
-                roundDownTo(remaining * pickInRange(QString(inv.id + u"|s" + QString::number(i)), 40, 70) / 100, 500);
+            const qint64 share = roundDownTo(
+                remaining * pickInRange(QString(inv.id + u"|s" + QString::number(i)), 40, 70) / 100,
+                500);
             if (share < 500 || share >= remaining)
                 break;
             parts.append(share);
@@ -296,7 +298,8 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
                 p.reference = paybillCode(payKey, usedCodes);
             } else if (method < 85) {
                 p.method = u"Bank Transfer"_s;
-                p.reference = u"FT26"_s + padded(pickInRange(key(payKey, u"|ref"), 0, 99'999'999), 8);
+                p.reference =
+                    u"FT26"_s + padded(pickInRange(key(payKey, u"|ref"), 0, 99'999'999), 8);
             } else if (method < 95) {
                 p.method = u"Cash"_s;
                 p.reference = u"—"_s;
@@ -309,7 +312,8 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
     }
     // Receipt numbers run with the calendar; the store lists the latest first.
     std::sort(drafts.begin(), drafts.end(), [](const Draft& a, const Draft& c) {
-        return a.payment.date != c.payment.date ? a.payment.date < c.payment.date : a.order < c.order;
+        return a.payment.date != c.payment.date ? a.payment.date < c.payment.date
+                                                : a.order < c.order;
     });
     for (qsizetype i = 0; i < drafts.size(); ++i) {
         Payment& p = drafts[i].payment;
@@ -321,8 +325,8 @@ Billing billSchool(const Stores& stores, const BillingPlan& plan, QSet<QString>&
     return b;
 }
 
-QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing, int count, int firstNo)
-{
+QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing, int count,
+                                    int firstNo) {
     QList<MpesaTransaction> out;
     if (count <= 0 || billing.invoices.isEmpty())
         return out;
@@ -340,7 +344,8 @@ QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing
         if (out.size() >= count)
             break;
         const Invoice* inv = invoiceByNo.value(p.invoiceNo);
-        if (p.method != u"M-Pesa" || !inv || inv->term != billing.currentTerm || taken.contains(inv->studentId))
+        if (p.method != u"M-Pesa" || !inv || inv->term != billing.currentTerm ||
+            taken.contains(inv->studentId))
             continue;
         const Student* s = studentOf.value(inv->studentId);
         if (!s || s->guardians.isEmpty())
@@ -364,14 +369,16 @@ QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing
         t.status = u"matched"_s;
         t.matchedTo = QList<MpesaAllocation>{{s->id, s->name, p.amount, {p.receiptNo}}};
         t.matchedBy = p.receivedBy;
-        t.matchedAt = p.date + u' ' + timeOfDay(std::min(minute + pickInRange(key(k, u"|m"), 20, 180), 21 * 60 + 59));
+        t.matchedAt =
+            p.date + u' ' +
+            timeOfDay(std::min(minute + pickInRange(key(k, u"|m"), 20, 180), 21 * 60 + 59));
         out.append(t);
     }
     return out;
 }
 
-QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QString& recordedBy, int firstNo)
-{
+QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QString& recordedBy,
+                                   int firstNo) {
     QList<PaymentPromise> out;
     if (count <= 0 || billing.invoices.isEmpty())
         return out;
@@ -384,8 +391,8 @@ QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QStr
         if (out.size() >= count)
             break;
         const Invoice* inv = invoiceByNo.value(p.invoiceNo);
-        if (!inv || inv->term != billing.currentTerm || p.amount < 3000 || taken.contains(inv->studentId) ||
-            pickInRange(key(p.id, u"|kept"), 0, 5) != 0)
+        if (!inv || inv->term != billing.currentTerm || p.amount < 3000 ||
+            taken.contains(inv->studentId) || pickInRange(key(p.id, u"|kept"), 0, 5) != 0)
             continue;
         taken.insert(inv->studentId);
         PaymentPromise promise;
@@ -404,8 +411,7 @@ QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QStr
     return out;
 }
 
-void installSchoolFinance(Stores& stores, const QString& schoolId, const SchoolFinance& finance)
-{
+void installSchoolFinance(Stores& stores, const QString& schoolId, const SchoolFinance& finance) {
     const auto replace = [&schoolId](auto& list, const auto& records) {
         list.removeIf([&schoolId](const auto& r) { return r.schoolId == schoolId; });
         list.append(records);

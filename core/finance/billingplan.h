@@ -51,9 +51,11 @@ QString staffNameWithRole(const Stores& stores, const QString& schoolId, const Q
                           const QString& fallback);
 
 // Feed lines already reconciled with receipts of the billing.
-QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing, int count, int firstNo);
+QList<MpesaTransaction> matchedFeed(const Stores& stores, const Billing& billing, int count,
+                                    int firstNo);
 // Promises kept by receipts of the billing.
-QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QString& recordedBy, int firstNo);
+QList<PaymentPromise> keptPromises(const Billing& billing, int count, const QString& recordedBy,
+                                   int firstNo);
 
 // Replaces the school's records of every finance kind with the given ones
 // (other schools' records stay where they are) and sets the fee balance of

@@ -15,27 +15,24 @@ namespace kitabora {
 
 namespace {
 
-QString padded(qint64 n, int width)
-{
+QString padded(qint64 n, int width) {
     return QString::number(n).rightJustified(width, u'0');
 }
 
-QString phoneFor(const QString& seed)
-{
+QString phoneFor(const QString& seed) {
     return u"+254 7"_s + padded(pickInRange(seed, 0, 99), 2) + u' ' +
            padded(pickInRange(QString(seed + u"|a"), 0, 999), 3) + u' ' +
            padded(pickInRange(QString(seed + u"|b"), 0, 999), 3);
 }
 
-QString familyName(const QString& name)
-{
+QString familyName(const QString& name) {
     const qsizetype space = name.lastIndexOf(u' ');
     return space < 0 ? name : name.mid(space + 1);
 }
 
-constexpr const char16_t* kPayerGivenNames[] = {u"JOHN",  u"MARY",   u"JAMES", u"GRACE", u"PETER",
-                                                 u"ANNE",  u"DAVID",  u"LUCY",  u"JOSEPH", u"FAITH",
-                                                 u"SAMUEL", u"ESTHER"};
+constexpr const char16_t* kPayerGivenNames[] = {u"JOHN",   u"MARY",  u"JAMES",  u"GRACE",
+                                                u"PETER",  u"ANNE",  u"DAVID",  u"LUCY",
+                                                u"JOSEPH", u"FAITH", u"SAMUEL", u"ESTHER"};
 
 struct Debtor {
     const Student* student = nullptr;
@@ -43,8 +40,7 @@ struct Debtor {
 };
 
 // Students owing money, in register order.
-QList<Debtor> debtorsOf(const QList<Student>& students, const Billing& billing)
-{
+QList<Debtor> debtorsOf(const QList<Student>& students, const Billing& billing) {
     QHash<QString, qint64> owed;
     for (const Invoice& inv : billing.invoices)
         owed[inv.studentId] += std::max<qint64>(0, invoiceBalance(inv));
@@ -56,8 +52,7 @@ QList<Debtor> debtorsOf(const QList<Student>& students, const Billing& billing)
 }
 
 // A typo of one character: the letter O for a zero, else the last digit changed.
-QString oneOff(const QString& admissionNo)
-{
+QString oneOff(const QString& admissionNo) {
     QString out = admissionNo;
     const qsizetype zero = out.lastIndexOf(u'0');
     if (zero >= 0) {
@@ -73,8 +68,7 @@ QString oneOff(const QString& admissionNo)
 }
 
 // Two neighbouring digits swapped, where the number has two different ones.
-QString swapped(const QString& admissionNo)
-{
+QString swapped(const QString& admissionNo) {
     QString out = admissionNo;
     for (qsizetype i = out.size() - 1; i > 0; --i)
         if (out.at(i).isDigit() && out.at(i - 1).isDigit() && out.at(i) != out.at(i - 1)) {
@@ -87,8 +81,7 @@ QString swapped(const QString& admissionNo)
 // The match queue: one of eight kinds of paybill line per transaction, from
 // the plain exact account to a payment carrying another school's account.
 QList<MpesaTransaction> queueFor(const QString& schoolId, const QList<Debtor>& debtors, int count,
-                                 QSet<QString>& codes)
-{
+                                 QSet<QString>& codes) {
     QList<MpesaTransaction> out;
     if (debtors.isEmpty())
         return out;
@@ -97,18 +90,20 @@ QList<MpesaTransaction> queueFor(const QString& schoolId, const QList<Debtor>& d
         MpesaTransaction t;
         t.id = u"mp-"_s + shortId + u"-q" + padded(i + 1, 3);
         const QString k = t.id;
-        const Debtor& d = debtors.at(qsizetype(hashText(QString(k + u"|who")) % quint32(debtors.size())));
+        const Debtor& d =
+            debtors.at(qsizetype(hashText(QString(k + u"|who")) % quint32(debtors.size())));
         const Student& s = *d.student;
         const Guardian* g = s.guardians.isEmpty() ? nullptr : &s.guardians.first();
         t.schoolId = schoolId;
         t.transactionId = paybillCode(k, codes);
-        t.phone = g && pickInRange(QString(k + u"|ph"), 0, 2) > 0 ? g->phone : phoneFor(k + u"|phone");
+        t.phone =
+            g && pickInRange(QString(k + u"|ph"), 0, 2) > 0 ? g->phone : phoneFor(k + u"|phone");
         t.payerName = g ? g->name.toUpper()
-                        : QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) + u' ' +
-                              familyName(s.name).toUpper();
+                        : QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) +
+                              u' ' + familyName(s.name).toUpper();
         const qint64 within = std::clamp<qint64>(
-            roundDownTo(d.owed * pickInRange(QString(k + u"|share"), 40, 100) / 100, 500), std::min<qint64>(500, d.owed),
-            d.owed);
+            roundDownTo(d.owed * pickInRange(QString(k + u"|share"), 40, 100) / 100, 500),
+            std::min<qint64>(500, d.owed), d.owed);
         t.amount = within;
         switch (i % 8) {
         case 0: // exact account, within the balance
@@ -135,28 +130,30 @@ QList<MpesaTransaction> queueFor(const QString& schoolId, const QList<Debtor>& d
         case 6: // no account, someone else's phone, the family's name
             t.accountNumber.clear();
             t.phone = phoneFor(k + u"|other");
-            t.payerName = QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) + u' ' +
-                          familyName(s.name).toUpper();
+            t.payerName = QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) +
+                          u' ' + familyName(s.name).toUpper();
             break;
         default: // another school's account
-            t.accountNumber = u"XKS/20"_s + padded(pickInRange(QString(k + u"|y"), 20, 26), 2) + u'/' +
-                              padded(pickInRange(QString(k + u"|n"), 1, 999), 3);
+            t.accountNumber = u"XKS/20"_s + padded(pickInRange(QString(k + u"|y"), 20, 26), 2) +
+                              u'/' + padded(pickInRange(QString(k + u"|n"), 1, 999), 3);
             t.phone = phoneFor(k + u"|other");
-            t.payerName = QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) + u" WANJOHI"_s;
+            t.payerName = QString::fromUtf16(pickFromList(QString(k + u"|g"), kPayerGivenNames)) +
+                          u" WANJOHI"_s;
             break;
         }
         const int age = pickInRange(QString(k + u"|age"), 0, 12);
-        t.timestamp = addDays(kReferenceDate, -age) + u' ' +
-                      timeOfDay(pickInRange(QString(k + u"|t"), 6 * 60, age == 0 ? 10 * 60 : 21 * 60));
+        t.timestamp =
+            addDays(kReferenceDate, -age) + u' ' +
+            timeOfDay(pickInRange(QString(k + u"|t"), 6 * 60, age == 0 ? 10 * 60 : 21 * 60));
         t.status = u"unmatched"_s;
         out.append(t);
     }
     return out;
 }
 
-QList<PaymentPromise> openPromises(const QString& schoolId, const QList<Debtor>& debtors, const Billing& billing,
-                                   int count, const QString& recordedBy, int firstNo)
-{
+QList<PaymentPromise> openPromises(const QString& schoolId, const QList<Debtor>& debtors,
+                                   const Billing& billing, int count, const QString& recordedBy,
+                                   int firstNo) {
     QList<PaymentPromise> out;
     if (debtors.isEmpty())
         return out;
@@ -181,7 +178,8 @@ QList<PaymentPromise> openPromises(const QString& schoolId, const QList<Debtor>&
         p.schoolId = schoolId;
         p.studentId = d.student->id;
         p.studentName = d.student->name;
-        p.amount = std::max<qint64>(1000, roundDownTo(d.owed * pickInRange(QString(k + u"|amt"), 30, 100) / 100, 500));
+        p.amount = std::max<qint64>(
+            1000, roundDownTo(d.owed * pickInRange(QString(k + u"|amt"), 30, 100) / 100, 500));
         p.promisedDate = addDays(kReferenceDate, pickInRange(QString(k + u"|by"), -21, 21));
         QString made = addDays(p.promisedDate, -pickInRange(QString(k + u"|made"), 5, 20));
         made = std::max(made, addDays(lastPaid.value(d.student->id), 1));
@@ -195,8 +193,7 @@ QList<PaymentPromise> openPromises(const QString& schoolId, const QList<Debtor>&
     return out;
 }
 
-QList<Expense> expensesFor(const QString& schoolId, int students, const QString& approver)
-{
+QList<Expense> expensesFor(const QString& schoolId, int students, const QString& approver) {
     struct Kind {
         const char16_t* category;
         const char16_t* description;
@@ -214,8 +211,10 @@ QList<Expense> expensesFor(const QString& schoolId, int students, const QString&
     const int month = parseDate(kReferenceDate).month();
     for (int m = 1; m <= month; ++m) {
         for (const Kind& kind : kinds) {
-            const QString k = schoolId + u'|' + QString::fromUtf16(kind.category) + QString::number(m);
-            const QString date = u"2026-"_s + padded(m, 2) + u'-' + padded(pickInRange(k, 2, 26), 2);
+            const QString k =
+                schoolId + u'|' + QString::fromUtf16(kind.category) + QString::number(m);
+            const QString date =
+                u"2026-"_s + padded(m, 2) + u'-' + padded(pickInRange(k, 2, 26), 2);
             if (date > kReferenceDate)
                 continue;
             Expense e;
@@ -224,22 +223,26 @@ QList<Expense> expensesFor(const QString& schoolId, int students, const QString&
             e.date = date;
             e.category = QString::fromUtf16(kind.category);
             e.description = QString::fromUtf16(kind.description);
-            e.amount = roundDownTo(qint64(students) * kind.perStudent * pickInRange(QString(k + u"|x"), 70, 130) / 100,
+            e.amount = roundDownTo(qint64(students) * kind.perStudent *
+                                       pickInRange(QString(k + u"|x"), 70, 130) / 100,
                                    100);
             const int recent = daysBetween(date, kReferenceDate);
             const int draw = pickInRange(QString(k + u"|s"), 0, 2);
-            e.status = recent > 30 || draw == 0 ? u"paid"_s : draw == 1 ? u"approved"_s : u"pending-approval"_s;
+            e.status = recent > 30 || draw == 0 ? u"paid"_s
+                       : draw == 1              ? u"approved"_s
+                                                : u"pending-approval"_s;
             e.approvedBy = e.status == u"pending-approval" ? u"—"_s : approver;
             out.append(e);
         }
     }
     // Latest first, as the office files them.
-    std::stable_sort(out.begin(), out.end(), [](const Expense& a, const Expense& b) { return a.date > b.date; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Expense& a, const Expense& b) { return a.date > b.date; });
     return out;
 }
 
-QList<Scholarship> scholarshipsFor(const QString& schoolId, const QList<Student>& students, const Billing& billing)
-{
+QList<Scholarship> scholarshipsFor(const QString& schoolId, const QList<Student>& students,
+                                   const Billing& billing) {
     struct Programme {
         const char16_t* name;
         const char16_t* sponsor;
@@ -268,7 +271,8 @@ QList<Scholarship> scholarshipsFor(const QString& schoolId, const QList<Student>
         a.className = s.className;
         a.type = QString::fromUtf16(p.type);
         a.amount = p.amount;
-        const bool ended = pickInRange(QString(s.id + u"|ended"), 0, 6) == 0 && billing.currentTerm > 1;
+        const bool ended =
+            pickInRange(QString(s.id + u"|ended"), 0, 6) == 0 && billing.currentTerm > 1;
         a.term = ended ? billing.currentTerm - 1 : billing.currentTerm;
         a.status = ended ? u"ended"_s : u"active"_s;
         out.append(a);
@@ -278,8 +282,7 @@ QList<Scholarship> scholarshipsFor(const QString& schoolId, const QList<Student>
 
 } // namespace
 
-void synthesiseFinance(Stores& stores, const QString& schoolId, const FinanceShape& shape)
-{
+void synthesiseFinance(Stores& stores, const QString& schoolId, const FinanceShape& shape) {
     const std::optional<School> school = schoolById(stores, schoolId);
     if (!school)
         return;
@@ -299,7 +302,8 @@ void synthesiseFinance(Stores& stores, const QString& schoolId, const FinanceSha
 
     const int openCount = std::max(2, int(debtors.size() / 12));
     f.promises = openPromises(schoolId, debtors, f.billing, openCount, bursar, 1);
-    f.promises += keptPromises(f.billing, std::max(1, openCount / 3), bursar, int(f.promises.size()) + 1);
+    f.promises +=
+        keptPromises(f.billing, std::max(1, openCount / 3), bursar, int(f.promises.size()) + 1);
     f.expenses = expensesFor(schoolId, int(students.size()), principal);
     f.scholarships = scholarshipsFor(schoolId, students, f.billing);
     f.transactions = queueFor(schoolId, debtors, shape.unmatchedTransactions, codes);

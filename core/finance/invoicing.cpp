@@ -10,31 +10,26 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QList<FeeStructure> feeStructuresFor(const Stores& stores, const QString& schoolId)
-{
+QList<FeeStructure> feeStructuresFor(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.fees.structures, schoolId);
 }
 
-QList<Invoice> invoicesFor(const Stores& stores, const QString& schoolId)
-{
+QList<Invoice> invoicesFor(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.fees.invoices, schoolId);
 }
 
-qint64 invoiceBalance(const Invoice& invoice)
-{
+qint64 invoiceBalance(const Invoice& invoice) {
     return invoice.amount - invoice.paid;
 }
 
-qint64 feeStructureTotal(const FeeStructure& structure)
-{
+qint64 feeStructureTotal(const FeeStructure& structure) {
     qint64 total = 0;
     for (const FeeItem& item : structure.items)
         total += item.amount;
     return total;
 }
 
-QString invoiceStatusLabel(const QString& status)
-{
+QString invoiceStatusLabel(const QString& status) {
     if (status == u"paid")
         return u"Paid"_s;
     if (status == u"partial")
@@ -46,8 +41,7 @@ QString invoiceStatusLabel(const QString& status)
     return status;
 }
 
-FinanceFigures financeFigures(const Stores& stores, const QString& schoolId)
-{
+FinanceFigures financeFigures(const Stores& stores, const QString& schoolId) {
     FinanceFigures f;
     qint64 billed = 0;
     for (const Invoice& inv : stores.fees.invoices) {
@@ -64,31 +58,26 @@ FinanceFigures financeFigures(const Stores& stores, const QString& schoolId)
     return f;
 }
 
-double collectionRate(const Stores& stores, const QString& schoolId)
-{
+double collectionRate(const Stores& stores, const QString& schoolId) {
     return financeFigures(stores, schoolId).collectionRate;
 }
 
-qint64 outstandingTotal(const Stores& stores, const QString& schoolId)
-{
+qint64 outstandingTotal(const Stores& stores, const QString& schoolId) {
     return financeFigures(stores, schoolId).outstanding;
 }
 
-qint64 collectedTotal(const Stores& stores, const QString& schoolId)
-{
+qint64 collectedTotal(const Stores& stores, const QString& schoolId) {
     return financeFigures(stores, schoolId).collected;
 }
 
-QList<CollectionHistoryRow> collectionHistory()
-{
+QList<CollectionHistoryRow> collectionHistory() {
     return {
         {u"sch-nhh"_s, 1, 2026, 291'000, 262'400},
         {u"sch-mpa"_s, 1, 2026, 68'000, 63'500},
     };
 }
 
-TermCollection termCollection(const Stores& stores, const QString& schoolId, int term, int year)
-{
+TermCollection termCollection(const Stores& stores, const QString& schoolId, int term, int year) {
     TermCollection out;
     out.current.term = term;
     out.current.year = year;
@@ -100,7 +89,9 @@ TermCollection termCollection(const Stores& stores, const QString& schoolId, int
     }
     out.current.rate = percentOneDecimal(out.current.collected, out.current.expected);
 
-    const auto earlier = [](int t1, int y1, int t2, int y2) { return y1 < y2 || (y1 == y2 && t1 < t2); };
+    const auto earlier = [](int t1, int y1, int t2, int y2) {
+        return y1 < y2 || (y1 == y2 && t1 < t2);
+    };
     for (const CollectionHistoryRow& row : collectionHistory()) {
         if (row.schoolId != schoolId || !earlier(row.term, row.year, term, year))
             continue;
@@ -112,9 +103,8 @@ TermCollection termCollection(const Stores& stores, const QString& schoolId, int
     return out;
 }
 
-BoardingCharge boardingChargeFor(const Stores& stores, const QString& schoolId, const QString& className,
-                                 int term, int year)
-{
+BoardingCharge boardingChargeFor(const Stores& stores, const QString& schoolId,
+                                 const QString& className, int term, int year) {
     if (!schoolSettings(stores, schoolId).boardingEnabled)
         return {true, 0, {}};
     for (const FeeStructure& f : stores.fees.structures) {
@@ -129,15 +119,13 @@ BoardingCharge boardingChargeFor(const Stores& stores, const QString& schoolId, 
     return {false, 0, u"no-fee-structure"_s};
 }
 
-QString effectiveResidence(const Stores& stores, const Student& student)
-{
+QString effectiveResidence(const Stores& stores, const Student& student) {
     if (schoolSettings(stores, student.schoolId).boardingEnabled && student.residence == u"boarder")
         return u"boarder"_s;
     return u"day"_s;
 }
 
-QString nextInvoiceNo(const Stores& stores, const QString& schoolId)
-{
+QString nextInvoiceNo(const Stores& stores, const QString& schoolId) {
     QString bestPrefix;
     qint64 best = -1;
     qsizetype width = 4;
@@ -165,8 +153,7 @@ QString nextInvoiceNo(const Stores& stores, const QString& schoolId)
     return bestPrefix + QString::number(best + 1).rightJustified(width, u'0');
 }
 
-std::optional<Invoice> raiseInvoice(Stores& stores, const Invoice& invoice)
-{
+std::optional<Invoice> raiseInvoice(Stores& stores, const Invoice& invoice) {
     if (invoice.amount <= 0 || invoice.amount > kMaxMoney || invoice.invoiceNo.isEmpty())
         return std::nullopt;
     if (!studentById(stores, invoice.schoolId, invoice.studentId))
@@ -175,11 +162,23 @@ std::optional<Invoice> raiseInvoice(Stores& stores, const Invoice& invoice)
     if (inv.id.isEmpty())
         inv.id = u"inv-new-"_s + inv.invoiceNo;
     for (const Invoice& other : stores.fees.invoices)
-        if (other.id == inv.id || (other.schoolId == inv.schoolId && other.invoiceNo == inv.invoiceNo))
+        if (other.id == inv.id ||
+            (other.schoolId == inv.schoolId && other.invoiceNo == inv.invoiceNo))
             return std::nullopt;
 
     // A new bill starts with nothing received against it except the credit.
     inv.paid = std::min(inv.amount, studentCredit(stores, inv.schoolId, inv.studentId));
+    if (inv.paid > 0) {
+        FeeCredit used;
+        used.id = nextCreditId(stores);
+        used.schoolId = inv.schoolId;
+        used.studentId = inv.studentId;
+        used.studentName = inv.studentName;
+        used.amount = -inv.paid;
+        used.date = kReferenceDate;
+        used.invoiceNo = inv.invoiceNo;
+        stores.payments.credits.prepend(used);
+    }
     if (inv.paid >= inv.amount)
         inv.status = u"paid"_s;
     else if (inv.paid > 0)

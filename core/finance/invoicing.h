@@ -48,10 +48,10 @@ struct BoardingCharge {
 
 // The four figures on top of the Finance screen, computed in one pass.
 struct FinanceFigures {
-    qint64 collected = 0;   // "Collected This Term": paid over every invoice of the school
+    qint64 collected = 0; // "Collected This Term": paid over every invoice of the school
     double collectionRate = 0;
     qint64 outstanding = 0;
-    qint64 expenses = 0;    // every expense, whatever its status
+    qint64 expenses = 0; // every expense, whatever its status
 
     friend bool operator==(const FinanceFigures&, const FinanceFigures&) = default;
 };
@@ -59,7 +59,7 @@ struct FinanceFigures {
 QList<FeeStructure> feeStructuresFor(const Stores& stores, const QString& schoolId);
 QList<Invoice> invoicesFor(const Stores& stores, const QString& schoolId);
 
-qint64 invoiceBalance(const Invoice& invoice); // amount − paid
+qint64 invoiceBalance(const Invoice& invoice);           // amount − paid
 qint64 feeStructureTotal(const FeeStructure& structure); // every item, boarder-only ones included
 // "Paid", "Partial", "Pending", "Overdue"; anything else unchanged.
 QString invoiceStatusLabel(const QString& status);
@@ -72,8 +72,8 @@ FinanceFigures financeFigures(const Stores& stores, const QString& schoolId);
 QList<CollectionHistoryRow> collectionHistory();
 TermCollection termCollection(const Stores& stores, const QString& schoolId, int term, int year);
 
-BoardingCharge boardingChargeFor(const Stores& stores, const QString& schoolId, const QString& className,
-                                 int term, int year);
+BoardingCharge boardingChargeFor(const Stores& stores, const QString& schoolId,
+                                 const QString& className, int term, int year);
 // "boarder" or "day": always "day" when the school has boarding switched off.
 QString effectiveResidence(const Stores& stores, const Student& student);
 
@@ -87,9 +87,9 @@ QString nextInvoiceNo(const Stores& stores, const QString& schoolId);
 // student's fee balance by what it leaves outstanding. Credit the student
 // holds from an earlier overpayment is applied to it at once, so the invoice
 // may start "partial" or "paid" (its given `paid` is ignored; an empty status
-// becomes "pending" and an empty id "inv-new-" + its number). Refused (nothing changes) when the amount is
-// not above 0, the student is not in the school's register, the number is
-// empty or already used in the school, or the record id is taken.
+// becomes "pending" and an empty id "inv-new-" + its number). Refused (nothing changes) when the
+// amount is not above 0, the student is not in the school's register, the number is empty or
+// already used in the school, or the record id is taken.
 std::optional<Invoice> raiseInvoice(Stores& stores, const Invoice& invoice);
 
 } // namespace kitabora

@@ -7,7 +7,6 @@
 #include "core/util/calendar.h"
 #include "core/util/records.h"
 
-#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -20,8 +19,7 @@ constexpr int kReceiptFloor = 9000;
 constexpr int kPromiseFloor = 100;
 
 // The number after `prefix` when the rest of the text is nothing but digits.
-std::optional<int> numberAfter(QStringView text, QStringView prefix)
-{
+std::optional<int> numberAfter(QStringView text, QStringView prefix) {
     if (!text.startsWith(prefix) || text.size() == prefix.size() || text.size() - prefix.size() > 9)
         return std::nullopt;
     int n = 0;
@@ -35,8 +33,7 @@ std::optional<int> numberAfter(QStringView text, QStringView prefix)
 
 } // namespace
 
-ReceiptNumber nextReceiptNo(const Stores& stores)
-{
+ReceiptNumber nextReceiptNo(const Stores& stores) {
     int highest = kReceiptFloor;
     for (const Payment& p : stores.payments.payments) {
         highest = std::max(highest, numberAfter(p.receiptNo, u"RCT-").value_or(0));
@@ -46,16 +43,15 @@ ReceiptNumber nextReceiptNo(const Stores& stores)
     return {n, u"RCT-"_s + QString::number(n), u"pay-new-"_s + QString::number(n)};
 }
 
-QString nextPromiseId(const Stores& stores)
-{
+QString nextPromiseId(const Stores& stores) {
     int highest = kPromiseFloor;
     for (const PaymentPromise& p : stores.payments.promises)
         highest = std::max(highest, numberAfter(p.id, u"prm-new-").value_or(0));
     return u"prm-new-"_s + QString::number(highest + 1);
 }
 
-QList<Payment> paymentsFor(const Stores& stores, const QString& schoolId, const std::optional<QString>& invoiceNo)
-{
+QList<Payment> paymentsFor(const Stores& stores, const QString& schoolId,
+                           const std::optional<QString>& invoiceNo) {
     QList<Payment> out;
     for (const Payment& p : stores.payments.payments)
         if (p.schoolId == schoolId && (!invoiceNo || p.invoiceNo == *invoiceNo))
@@ -63,18 +59,16 @@ QList<Payment> paymentsFor(const Stores& stores, const QString& schoolId, const 
     return out;
 }
 
-std::optional<Payment> recordPayment(Stores& stores, const QString& schoolId, const QString& invoiceNo,
-                                     qint64 amount, const QString& method, const QString& reference,
-                                     const QString& receivedBy)
-{
+std::optional<Payment> recordPayment(Stores& stores, const QString& schoolId,
+                                     const QString& invoiceNo, qint64 amount, const QString& method,
+                                     const QString& reference, const QString& receivedBy) {
     if (amount <= 0 || amount > kMaxMoney)
         return std::nullopt;
     return SchoolLedger(stores, schoolId).receipt(invoiceNo, amount, method, reference, receivedBy);
 }
 
 QList<PaymentPromise> promisesFor(const Stores& stores, const QString& schoolId,
-                                  const std::optional<QString>& studentId)
-{
+                                  const std::optional<QString>& studentId) {
     QList<PaymentPromise> out;
     for (const PaymentPromise& p : stores.payments.promises)
         if (p.schoolId == schoolId && (!studentId || p.studentId == *studentId))
@@ -82,15 +76,13 @@ QList<PaymentPromise> promisesFor(const Stores& stores, const QString& schoolId,
     return out;
 }
 
-QString promiseState(const PaymentPromise& promise, const QString& date)
-{
+QString promiseState(const PaymentPromise& promise, const QString& date) {
     if (promise.status == u"kept")
         return u"kept"_s;
     return promise.promisedDate < date ? u"broken"_s : u"open"_s;
 }
 
-QString promiseStateLabel(const QString& state)
-{
+QString promiseStateLabel(const QString& state) {
     if (state == u"kept")
         return u"Promise kept"_s;
     if (state == u"broken")
@@ -98,11 +90,11 @@ QString promiseStateLabel(const QString& state)
     return u"Promise open"_s;
 }
 
-std::optional<PaymentPromise> recordPromise(Stores& stores, const QString& schoolId, const QString& studentId,
-                                            const QString& studentName, qint64 amount,
-                                            const QString& promisedDate, const QString& recordedBy,
-                                            const std::optional<QString>& note)
-{
+std::optional<PaymentPromise> recordPromise(Stores& stores, const QString& schoolId,
+                                            const QString& studentId, const QString& studentName,
+                                            qint64 amount, const QString& promisedDate,
+                                            const QString& recordedBy,
+                                            const std::optional<QString>& note) {
     if (amount <= 0 || amount > kMaxMoney || promisedDate.isEmpty())
         return std::nullopt;
     PaymentPromise p;
@@ -124,51 +116,40 @@ std::optional<PaymentPromise> recordPromise(Stores& stores, const QString& schoo
     return p;
 }
 
-namespace {
-
-// Receipts against each of the student's invoices and what those invoices
-// count as paid.
-struct StudentMoney {
-    qint64 received = 0;
-    qint64 paid = 0;
-};
-
-StudentMoney studentMoney(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
-    StudentMoney m;
-    QSet<QString> numbers;
-    for (const Invoice& inv : stores.fees.invoices)
-        if (inv.schoolId == schoolId && inv.studentId == studentId) {
-            numbers.insert(inv.invoiceNo);
-            m.paid += inv.paid;
-        }
-    if (numbers.isEmpty())
-        return m;
-    for (const Payment& p : stores.payments.payments)
-        if (p.schoolId == schoolId && numbers.contains(p.invoiceNo))
-            m.received += p.amount;
-    return m;
+qint64 studentCredit(const Stores& stores, const QString& schoolId, const QString& studentId) {
+    qint64 credit = 0;
+    for (const FeeCredit& c : stores.payments.credits)
+        if (c.schoolId == schoolId && c.studentId == studentId)
+            credit += c.amount;
+    return std::max<qint64>(0, credit);
 }
 
-} // namespace
-
-qint64 studentCredit(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
-    const StudentMoney m = studentMoney(stores, schoolId, studentId);
-    return std::max<qint64>(0, m.received - m.paid);
+QList<FeeCredit> creditsFor(const Stores& stores, const QString& schoolId,
+                            const std::optional<QString>& studentId) {
+    QList<FeeCredit> out;
+    for (const FeeCredit& c : stores.payments.credits)
+        if (c.schoolId == schoolId && (!studentId || c.studentId == *studentId))
+            out.append(c);
+    return out;
 }
 
-qint64 creditAppliedTo(const Stores& stores, const Invoice& invoice)
-{
-    qint64 received = 0;
-    for (const Payment& p : stores.payments.payments)
-        if (p.schoolId == invoice.schoolId && p.invoiceNo == invoice.invoiceNo)
-            received += p.amount;
-    return std::max<qint64>(0, invoice.paid - received);
+qint64 creditAppliedTo(const Stores& stores, const Invoice& invoice) {
+    qint64 applied = 0;
+    for (const FeeCredit& c : stores.payments.credits)
+        if (c.schoolId == invoice.schoolId && c.invoiceNo == invoice.invoiceNo && c.amount < 0)
+            applied -= c.amount;
+    return applied;
 }
 
-QList<StatementLine> studentStatement(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+QString nextCreditId(const Stores& stores) {
+    int highest = 0;
+    for (const FeeCredit& c : stores.payments.credits)
+        highest = std::max(highest, numberAfter(c.id, u"crd-new-").value_or(0));
+    return u"crd-new-"_s + QString::number(highest + 1);
+}
+
+QList<StatementLine> studentStatement(const Stores& stores, const QString& schoolId,
+                                      const QString& studentId) {
     struct Entry {
         StatementLine line;
         int rank = 0;
@@ -199,8 +180,8 @@ QList<StatementLine> studentStatement(const Stores& stores, const QString& schoo
     QList<Entry> entries;
     for (const Invoice* inv : invoices) {
         Entry billed;
-        billed.line.date = termStart.value(QString::number(inv->term) + u'|' + QString::number(inv->year),
-                                           inv->dueDate);
+        billed.line.date = termStart.value(
+            QString::number(inv->term) + u'|' + QString::number(inv->year), inv->dueDate);
         billed.line.label = inv->invoiceNo + u" — Term " + QString::number(inv->term) + u' ' +
                             QString::number(inv->year) + u" billed";
         billed.line.debit = inv->amount;
@@ -237,8 +218,7 @@ QList<StatementLine> studentStatement(const Stores& stores, const QString& schoo
 
 SchoolLedger::SchoolLedger(Stores& stores, const QString& schoolId)
     : m_stores(stores)
-    , m_schoolId(schoolId)
-{
+    , m_schoolId(schoolId) {
     const QList<Invoice>& invoices = stores.fees.invoices;
     for (qsizetype i = 0; i < invoices.size(); ++i) {
         const Invoice& inv = invoices.at(i);
@@ -255,14 +235,12 @@ SchoolLedger::SchoolLedger(Stores& stores, const QString& schoolId)
             m_promisesByStudent[promises.at(i).studentId].append(i);
 }
 
-Invoice* SchoolLedger::invoiceByNo(const QString& invoiceNo)
-{
+Invoice* SchoolLedger::invoiceByNo(const QString& invoiceNo) {
     const auto it = m_invoiceByNo.constFind(invoiceNo);
     return it == m_invoiceByNo.cend() ? nullptr : &m_stores.fees.invoices[*it];
 }
 
-QList<Invoice*> SchoolLedger::outstandingInvoicesOf(const QString& studentId)
-{
+QList<Invoice*> SchoolLedger::outstandingInvoicesOf(const QString& studentId) {
     QList<Invoice*> out;
     for (qsizetype i : m_invoicesByStudent.value(studentId)) {
         Invoice& inv = m_stores.fees.invoices[i];
@@ -274,17 +252,16 @@ QList<Invoice*> SchoolLedger::outstandingInvoicesOf(const QString& studentId)
     return out;
 }
 
-qint64 SchoolLedger::outstandingOf(const QString& studentId) const
-{
+qint64 SchoolLedger::outstandingOf(const QString& studentId) const {
     qint64 total = 0;
     for (qsizetype i : m_invoicesByStudent.value(studentId))
         total += std::max<qint64>(0, invoiceBalance(m_stores.fees.invoices.at(i)));
     return total;
 }
 
-std::optional<Payment> SchoolLedger::receipt(const QString& invoiceNo, qint64 amount, const QString& method,
-                                             const QString& reference, const QString& receivedBy)
-{
+std::optional<Payment> SchoolLedger::receipt(const QString& invoiceNo, qint64 amount,
+                                             const QString& method, const QString& reference,
+                                             const QString& receivedBy) {
     Invoice* inv = invoiceByNo(invoiceNo);
     if (!inv || amount <= 0 || amount > kMaxMoney)
         return std::nullopt;
@@ -306,17 +283,30 @@ std::optional<Payment> SchoolLedger::receipt(const QString& invoiceNo, qint64 am
     p.receivedBy = receivedBy;
     m_stores.payments.payments.prepend(p);
 
-    // What the invoice takes; the rest stays on the receipt as the student's credit.
+    // What the invoice takes; the rest stays on the receipt and becomes the student's credit.
     const qint64 taken = std::clamp<qint64>(invoiceBalance(*inv), 0, amount);
     inv->paid = std::min(inv->amount, inv->paid + amount);
     inv->status = inv->paid >= inv->amount ? u"paid"_s : u"partial"_s;
     if (taken > 0)
         adjustFeeBalance(m_stores, m_schoolId, inv->studentId, -double(taken));
+    if (amount > taken) {
+        FeeCredit c;
+        c.id = nextCreditId(m_stores);
+        c.schoolId = m_schoolId;
+        c.studentId = inv->studentId;
+        c.studentName = inv->studentName;
+        c.amount = amount - taken;
+        c.date = p.date;
+        c.invoiceNo = inv->invoiceNo;
+        c.receiptNo = p.receiptNo;
+        m_stores.payments.credits.prepend(c);
+    }
 
     // Each receipt is weighed on its own against a promise, never summed with others.
     for (qsizetype i : m_promisesByStudent.value(inv->studentId)) {
         PaymentPromise& promise = m_stores.payments.promises[i];
-        if (promise.status == u"open" && p.date <= promise.promisedDate && amount >= promise.amount) {
+        if (promise.status == u"open" && p.date <= promise.promisedDate &&
+            amount >= promise.amount) {
             promise.status = u"kept"_s;
             promise.keptOn = p.date;
         }

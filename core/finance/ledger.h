@@ -34,9 +34,9 @@ QList<Payment> paymentsFor(const Stores& stores, const QString& schoolId,
 // covers by their date are kept. Money beyond the invoice's balance stays on
 // the receipt and becomes the student's credit (studentCredit). Nothing
 // changes when the invoice is unknown or the amount is not above 0.
-std::optional<Payment> recordPayment(Stores& stores, const QString& schoolId, const QString& invoiceNo,
-                                     qint64 amount, const QString& method, const QString& reference,
-                                     const QString& receivedBy);
+std::optional<Payment> recordPayment(Stores& stores, const QString& schoolId,
+                                     const QString& invoiceNo, qint64 amount, const QString& method,
+                                     const QString& reference, const QString& receivedBy);
 
 QList<PaymentPromise> promisesFor(const Stores& stores, const QString& schoolId,
                                   const std::optional<QString>& studentId = std::nullopt);
@@ -45,21 +45,22 @@ QString promiseState(const PaymentPromise& promise, const QString& date = kRefer
 // "Promise open", "Promise kept", "Promise broken".
 QString promiseStateLabel(const QString& state);
 // Nothing when the amount is not above 0 or the promised date is empty.
-std::optional<PaymentPromise> recordPromise(Stores& stores, const QString& schoolId, const QString& studentId,
-                                            const QString& studentName, qint64 amount,
-                                            const QString& promisedDate, const QString& recordedBy,
+std::optional<PaymentPromise> recordPromise(Stores& stores, const QString& schoolId,
+                                            const QString& studentId, const QString& studentName,
+                                            qint64 amount, const QString& promisedDate,
+                                            const QString& recordedBy,
                                             const std::optional<QString>& note = std::nullopt);
 
-// Money the student has paid that no invoice holds: receipts against the
-// student's invoices less what those invoices count as paid, never below 0.
-// It appears when a receipt is larger than its invoice's balance and is used
-// up by the next invoice raised for the student (raiseInvoice). It is read
-// from the receipts, so an invoice counting money as paid that no receipt
-// shows (an opening balance brought in from elsewhere) hides as much credit.
+// The student's credit: money received beyond what their invoices bill, kept
+// when a receipt is larger than its invoice's balance and used up by the next
+// invoice raised for them (raiseInvoice); never below 0.
 qint64 studentCredit(const Stores& stores, const QString& schoolId, const QString& studentId);
+QList<FeeCredit> creditsFor(const Stores& stores, const QString& schoolId,
+                            const std::optional<QString>& studentId = std::nullopt);
 // The part of an invoice's paid amount that came from credit rather than from
 // receipts against it.
 qint64 creditAppliedTo(const Stores& stores, const Invoice& invoice);
+QString nextCreditId(const Stores& stores); // "crd-new-1"
 
 struct StatementLine {
     QString date;
@@ -74,6 +75,7 @@ struct StatementLine {
 
 // Billing lines and receipts of one student, by date (billing before receipts
 // on the same day), each with the running balance after it.
-QList<StatementLine> studentStatement(const Stores& stores, const QString& schoolId, const QString& studentId);
+QList<StatementLine> studentStatement(const Stores& stores, const QString& schoolId,
+                                      const QString& studentId);
 
 } // namespace kitabora

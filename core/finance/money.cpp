@@ -4,8 +4,7 @@
 
 namespace kitabora {
 
-qint64 wholeShillings(double value)
-{
+qint64 wholeShillings(double value) {
     if (!std::isfinite(value))
         return 0;
     const double rounded = std::round(value); // halves away from zero
@@ -16,8 +15,7 @@ qint64 wholeShillings(double value)
     return static_cast<qint64>(rounded);
 }
 
-qint64 percentTenths(qint64 part, qint64 whole)
-{
+qint64 percentTenths(qint64 part, qint64 whole) {
     if (whole <= 0)
         return 0;
     // floor((2 × part × 1000 + whole) ÷ (2 × whole)), with a floor that also
@@ -30,8 +28,7 @@ qint64 percentTenths(qint64 part, qint64 whole)
     return q;
 }
 
-double percentOneDecimal(qint64 part, qint64 whole)
-{
+double percentOneDecimal(qint64 part, qint64 whole) {
     return double(percentTenths(part, whole)) / 10.0;
 }
 

@@ -24,15 +24,12 @@ struct TransactionKey {
     QStringList payerTokens;
 };
 
-TransactionKey keyOf(const MpesaTransaction& t)
-{
+TransactionKey keyOf(const MpesaTransaction& t) {
     return {normaliseAccount(t.accountNumber), t.phone, nameTokens(t.payerName)};
 }
 
 // Calls `visit` on each run of non-space characters until it returns true.
-template <typename Visit>
-bool forEachWord(QStringView text, Visit visit)
-{
+template <typename Visit> bool forEachWord(QStringView text, Visit visit) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
@@ -50,8 +47,7 @@ bool forEachWord(QStringView text, Visit visit)
 
 // Whether a word of `name` equals one of the tokens, ignoring case, without
 // building the name's own token list.
-bool nameHasToken(QStringView name, const QStringList& tokens)
-{
+bool nameHasToken(QStringView name, const QStringList& tokens) {
     return forEachWord(name, [&tokens](QStringView word) {
         if (word.size() < 3)
             return false;
@@ -62,8 +58,7 @@ bool nameHasToken(QStringView name, const QStringList& tokens)
     });
 }
 
-CandidateScore score(const TransactionKey& key, const Student& student)
-{
+CandidateScore score(const TransactionKey& key, const Student& student) {
     CandidateScore s;
     const auto atLeast = [&s](int value) { s.score = std::max(s.score, value); };
     if (!key.account.isEmpty()) {
@@ -84,7 +79,8 @@ CandidateScore score(const TransactionKey& key, const Student& student)
         for (const Guardian& g : student.guardians) {
             if (g.phone == key.phone) {
                 atLeast(85);
-                s.reasons.append(u"M-Pesa number belongs to "_s + g.name + u" (" + g.relationship + u')');
+                s.reasons.append(u"M-Pesa number belongs to "_s + g.name + u" (" + g.relationship +
+                                 u')');
                 break;
             }
         }
@@ -107,8 +103,8 @@ CandidateScore score(const TransactionKey& key, const Student& student)
 }
 
 // The transaction's position in the store: by record id, else by paybill code.
-qsizetype findTransaction(const Stores& stores, const QString& schoolId, const QString& transactionId)
-{
+qsizetype findTransaction(const Stores& stores, const QString& schoolId,
+                          const QString& transactionId) {
     const QList<MpesaTransaction>& list = stores.mpesa.transactions;
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list.at(i).schoolId == schoolId && list.at(i).id == transactionId)
@@ -120,8 +116,7 @@ qsizetype findTransaction(const Stores& stores, const QString& schoolId, const Q
 }
 
 // Each student's outstanding total, for the students who owe anything.
-QHash<QString, qint64> outstandingByStudent(const Stores& stores, const QString& schoolId)
-{
+QHash<QString, qint64> outstandingByStudent(const Stores& stores, const QString& schoolId) {
     QHash<QString, qint64> owed;
     for (const Invoice& inv : stores.fees.invoices)
         if (inv.schoolId == schoolId && invoiceBalance(inv) > 0)
@@ -136,8 +131,7 @@ struct Allocatee {
 };
 
 MpesaAllocation allocate(SchoolLedger& ledger, const Allocatee& who, const QString& reference,
-                         const QString& receivedBy)
-{
+                         const QString& receivedBy) {
     MpesaAllocation a{who.studentId, who.studentName, who.amount, {}};
     const QList<Invoice*> invoices = ledger.outstandingInvoicesOf(who.studentId);
     qint64 left = who.amount;
@@ -145,7 +139,8 @@ MpesaAllocation allocate(SchoolLedger& ledger, const Allocatee& who, const QStri
         const bool last = i == invoices.size() - 1;
         const qint64 part = last ? left : std::min(left, invoiceBalance(*invoices.at(i)));
         const QString invoiceNo = invoices.at(i)->invoiceNo;
-        if (const std::optional<Payment> p = ledger.receipt(invoiceNo, part, u"M-Pesa"_s, reference, receivedBy))
+        if (const std::optional<Payment> p =
+                ledger.receipt(invoiceNo, part, u"M-Pesa"_s, reference, receivedBy))
             a.receiptNos.append(p->receiptNo);
         left -= part;
     }
@@ -154,8 +149,7 @@ MpesaAllocation allocate(SchoolLedger& ledger, const Allocatee& who, const QStri
 
 // Receipts the checked allocations and marks the transaction matched.
 MpesaTransaction applyMatch(Stores& stores, SchoolLedger& ledger, qsizetype index,
-                            const QList<Allocatee>& allocations, const QString& matchedBy)
-{
+                            const QList<Allocatee>& allocations, const QString& matchedBy) {
     const QString code = stores.mpesa.transactions.at(index).transactionId;
     QList<MpesaAllocation> made;
     for (const Allocatee& who : allocations)
@@ -170,41 +164,40 @@ MpesaTransaction applyMatch(Stores& stores, SchoolLedger& ledger, qsizetype inde
 
 } // namespace
 
-QList<MpesaTransaction> transactionsFor(const Stores& stores, const QString& schoolId)
-{
+QList<MpesaTransaction> transactionsFor(const Stores& stores, const QString& schoolId) {
     QList<MpesaTransaction> out;
     for (const MpesaTransaction& t : stores.mpesa.transactions)
         if (t.schoolId == schoolId)
             out.append(t);
     std::stable_sort(out.begin(), out.end(),
-                     [](const MpesaTransaction& a, const MpesaTransaction& b) { return a.timestamp > b.timestamp; });
+                     [](const MpesaTransaction& a, const MpesaTransaction& b) {
+                         return a.timestamp > b.timestamp;
+                     });
     return out;
 }
 
-QList<MpesaTransaction> unmatchedFor(const Stores& stores, const QString& schoolId)
-{
+QList<MpesaTransaction> unmatchedFor(const Stores& stores, const QString& schoolId) {
     QList<MpesaTransaction> out = transactionsFor(stores, schoolId);
     out.removeIf([](const MpesaTransaction& t) { return t.status != u"unmatched"; });
     return out;
 }
 
-int transactionAge(const MpesaTransaction& transaction)
-{
+int transactionAge(const MpesaTransaction& transaction) {
     return dayCount(transaction.timestamp, kReferenceDate);
 }
 
-QList<Invoice> outstandingInvoicesOf(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+QList<Invoice> outstandingInvoicesOf(const Stores& stores, const QString& schoolId,
+                                     const QString& studentId) {
     QList<Invoice> out;
     for (const Invoice& inv : stores.fees.invoices)
         if (inv.schoolId == schoolId && inv.studentId == studentId && invoiceBalance(inv) > 0)
             out.append(inv);
-    std::stable_sort(out.begin(), out.end(), [](const Invoice& a, const Invoice& b) { return a.dueDate < b.dueDate; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Invoice& a, const Invoice& b) { return a.dueDate < b.dueDate; });
     return out;
 }
 
-qint64 studentOutstanding(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+qint64 studentOutstanding(const Stores& stores, const QString& schoolId, const QString& studentId) {
     qint64 total = 0;
     for (const Invoice& inv : stores.fees.invoices)
         if (inv.schoolId == schoolId && inv.studentId == studentId && invoiceBalance(inv) > 0)
@@ -212,8 +205,7 @@ qint64 studentOutstanding(const Stores& stores, const QString& schoolId, const Q
     return total;
 }
 
-QString normaliseAccount(QStringView text)
-{
+QString normaliseAccount(QStringView text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -226,8 +218,7 @@ QString normaliseAccount(QStringView text)
     return out;
 }
 
-int editDistance(QStringView a, QStringView b)
-{
+int editDistance(QStringView a, QStringView b) {
     constexpr int kCap = 3;
     if (a == b)
         return 0;
@@ -254,8 +245,7 @@ int editDistance(QStringView a, QStringView b)
     return std::min(prev[m], kCap);
 }
 
-QStringList nameTokens(QStringView name)
-{
+QStringList nameTokens(QStringView name) {
     QStringList out;
     forEachWord(name, [&out](QStringView word) {
         if (word.size() >= 3)
@@ -265,13 +255,11 @@ QStringList nameTokens(QStringView name)
     return out;
 }
 
-CandidateScore scoreCandidate(const MpesaTransaction& transaction, const Student& student)
-{
+CandidateScore scoreCandidate(const MpesaTransaction& transaction, const Student& student) {
     return score(keyOf(transaction), student);
 }
 
-QString confidenceFor(int score)
-{
+QString confidenceFor(int score) {
     if (score >= 100)
         return u"exact"_s;
     if (score >= 70)
@@ -279,8 +267,7 @@ QString confidenceFor(int score)
     return u"weak"_s;
 }
 
-QString confidenceLabel(const QString& confidence)
-{
+QString confidenceLabel(const QString& confidence) {
     if (confidence == u"exact")
         return u"Exact"_s;
     if (confidence == u"likely")
@@ -288,9 +275,8 @@ QString confidenceLabel(const QString& confidence)
     return u"Weak"_s;
 }
 
-QList<MatchCandidate> matchCandidates(const Stores& stores, const QString& schoolId, const QString& transactionId,
-                                      int limit)
-{
+QList<MatchCandidate> matchCandidates(const Stores& stores, const QString& schoolId,
+                                      const QString& transactionId, int limit) {
     const qsizetype index = findTransaction(stores, schoolId, transactionId);
     if (index < 0 || limit <= 0)
         return {};
@@ -304,29 +290,29 @@ QList<MatchCandidate> matchCandidates(const Stores& stores, const QString& schoo
         CandidateScore cs = score(key, s);
         if (cs.score <= 0)
             continue;
-        out.append({s.id, s.name, s.admissionNo, s.stream, outstanding, cs.score, confidenceFor(cs.score),
-                    std::move(cs.reasons)});
+        out.append({s.id, s.name, s.admissionNo, s.stream, outstanding, cs.score,
+                    confidenceFor(cs.score), std::move(cs.reasons)});
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const MatchCandidate& a, const MatchCandidate& b) { return a.score > b.score; });
+    std::stable_sort(out.begin(), out.end(), [](const MatchCandidate& a, const MatchCandidate& b) {
+        return a.score > b.score;
+    });
     if (out.size() > limit)
         out.resize(limit);
     return out;
 }
 
 std::optional<MatchCandidate> bestCandidate(const Stores& stores, const QString& schoolId,
-                                            const QString& transactionId)
-{
+                                            const QString& transactionId) {
     const QList<MatchCandidate> c = matchCandidates(stores, schoolId, transactionId, 1);
     if (c.isEmpty())
         return std::nullopt;
     return c.first();
 }
 
-std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& schoolId, const QString& studentId,
-                                                 qint64 amount, const QString& reference,
-                                                 const QString& receivedBy)
-{
+std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& schoolId,
+                                                 const QString& studentId, qint64 amount,
+                                                 const QString& reference,
+                                                 const QString& receivedBy) {
     if (amount <= 0 || amount > kMaxMoney)
         return std::nullopt;
     const std::optional<Student> student = studentById(stores, schoolId, studentId);
@@ -341,10 +327,10 @@ std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& 
 std::optional<MpesaTransaction> matchTransaction(Stores& stores, const QString& schoolId,
                                                  const QString& transactionId,
                                                  const QList<AllocationRequest>& allocations,
-                                                 const QString& matchedBy)
-{
+                                                 const QString& matchedBy) {
     const qsizetype index = findTransaction(stores, schoolId, transactionId);
-    if (index < 0 || stores.mpesa.transactions.at(index).status == u"matched" || allocations.isEmpty())
+    if (index < 0 || stores.mpesa.transactions.at(index).status == u"matched" ||
+        allocations.isEmpty())
         return std::nullopt;
     // Everything is checked before the first receipt, so a refusal changes nothing.
     QSet<QString> seen;
@@ -368,8 +354,7 @@ std::optional<MpesaTransaction> matchTransaction(Stores& stores, const QString& 
     return applyMatch(stores, ledger, index, checked, matchedBy);
 }
 
-AutoMatchResult autoMatch(Stores& stores, const QString& schoolId, const QString& matchedBy)
-{
+AutoMatchResult autoMatch(Stores& stores, const QString& schoolId, const QString& matchedBy) {
     const QList<MpesaTransaction> queue = unmatchedFor(stores, schoolId);
     AutoMatchResult result;
     if (queue.isEmpty())
@@ -408,7 +393,8 @@ AutoMatchResult autoMatch(Stores& stores, const QString& schoolId, const QString
         const qsizetype index = position.value(t.id, -1);
         if (index < 0 || stores.mpesa.transactions.at(index).status == u"matched")
             continue;
-        applyMatch(stores, ledger, index, {{only->studentId, only->studentName, t.amount}}, matchedBy);
+        applyMatch(stores, ledger, index, {{only->studentId, only->studentName, t.amount}},
+                   matchedBy);
         ++result.matched;
     }
     for (const MpesaTransaction& t : stores.mpesa.transactions)

@@ -14,7 +14,7 @@ struct Stores;
 struct Student;
 
 struct CandidateScore {
-    int score = 0; // 0 to 100
+    int score = 0;       // 0 to 100
     QStringList reasons; // in rule order
 
     friend bool operator==(const CandidateScore&, const CandidateScore&) = default;
@@ -53,7 +53,8 @@ QList<MpesaTransaction> unmatchedFor(const Stores& stores, const QString& school
 int transactionAge(const MpesaTransaction& transaction);
 
 // The student's invoices with a balance, earliest due date first.
-QList<Invoice> outstandingInvoicesOf(const Stores& stores, const QString& schoolId, const QString& studentId);
+QList<Invoice> outstandingInvoicesOf(const Stores& stores, const QString& schoolId,
+                                     const QString& studentId);
 qint64 studentOutstanding(const Stores& stores, const QString& schoolId, const QString& studentId);
 
 // Upper case, letters A–Z and digits only: "nhh/2023-001" -> "NHH2023001".
@@ -67,15 +68,16 @@ QString confidenceFor(int score);
 QString confidenceLabel(const QString& confidence); // "Exact", "Likely", "Weak"
 
 // `transactionId` is the record id or, failing that, the paybill code.
-QList<MatchCandidate> matchCandidates(const Stores& stores, const QString& schoolId, const QString& transactionId,
-                                      int limit = 3);
+QList<MatchCandidate> matchCandidates(const Stores& stores, const QString& schoolId,
+                                      const QString& transactionId, int limit = 3);
 std::optional<MatchCandidate> bestCandidate(const Stores& stores, const QString& schoolId,
                                             const QString& transactionId);
 
 // Receipts `amount` over the student's outstanding invoices, earliest due
 // first; money beyond them lands on the last one and becomes credit.
-std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& schoolId, const QString& studentId,
-                                                 qint64 amount, const QString& reference,
+std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& schoolId,
+                                                 const QString& studentId, qint64 amount,
+                                                 const QString& reference,
                                                  const QString& receivedBy);
 // Refused, with nothing changed, when the transaction is unknown or matched,
 // there is no allocation, a student appears twice, an amount is not above 0,

@@ -15,9 +15,9 @@ struct Stores;
 // One school's invoices and promises indexed for a run of receipts, so that
 // matching a long M-Pesa queue looks each record up instead of scanning the
 // stores per receipt. Positions stay valid while the run only receipts:
-// receipts go first in the payments list, which holds no index here, and
-// invoices and promises change in place. Build a new one after anything adds
-// or removes invoices or promises.
+// invoices and promises change in place, and receipts and credits go first
+// in their own lists, which hold no index here. Build a new one after
+// anything adds or removes invoices or promises.
 class SchoolLedger {
 public:
     SchoolLedger(Stores& stores, const QString& schoolId);

@@ -7,18 +7,15 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QList<Expense> expensesFor(const Stores& stores, const QString& schoolId)
-{
+QList<Expense> expensesFor(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.expenses.expenses, schoolId);
 }
 
-QList<Scholarship> scholarshipsFor(const Stores& stores, const QString& schoolId)
-{
+QList<Scholarship> scholarshipsFor(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.expenses.scholarships, schoolId);
 }
 
-qint64 expenseTotal(const Stores& stores, const QString& schoolId)
-{
+qint64 expenseTotal(const Stores& stores, const QString& schoolId) {
     qint64 total = 0;
     for (const Expense& e : stores.expenses.expenses)
         if (e.schoolId == schoolId)
@@ -26,8 +23,7 @@ qint64 expenseTotal(const Stores& stores, const QString& schoolId)
     return total;
 }
 
-QString expenseStatusLabel(const QString& status)
-{
+QString expenseStatusLabel(const QString& status) {
     if (status == u"paid")
         return u"Paid"_s;
     if (status == u"approved")
@@ -37,8 +33,7 @@ QString expenseStatusLabel(const QString& status)
     return status;
 }
 
-QString capitalised(const QString& word)
-{
+QString capitalised(const QString& word) {
     if (word.isEmpty())
         return word;
     return word.left(1).toUpper() + word.mid(1);

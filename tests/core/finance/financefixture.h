@@ -12,8 +12,7 @@ inline const QString kMpa = QStringLiteral("sch-mpa");
 
 // The demonstration register and structure without any finance records, so
 // a test lays out exactly the ledger it is about.
-inline void clearFinance(Stores& stores)
-{
+inline void clearFinance(Stores& stores) {
     stores.fees = {};
     stores.payments = {};
     stores.expenses = {};
@@ -21,23 +20,22 @@ inline void clearFinance(Stores& stores)
 }
 
 // Sets a student's running balance to `amount`.
-inline void setBalance(Stores& stores, const QString& schoolId, const QString& studentId, qint64 amount)
-{
+inline void setBalance(Stores& stores, const QString& schoolId, const QString& studentId,
+                       qint64 amount) {
     const std::optional<Student> s = studentById(stores, schoolId, studentId);
     adjustFeeBalance(stores, schoolId, studentId, double(amount) - (s ? s->feeBalance : 0));
 }
 
-inline double balanceOf(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+inline double balanceOf(const Stores& stores, const QString& schoolId, const QString& studentId) {
     const std::optional<Student> s = studentById(stores, schoolId, studentId);
     return s ? s->feeBalance : -1;
 }
 
 // An invoice of the student's, appended in store order.
 inline Invoice& addInvoice(Stores& stores, const QString& schoolId, const QString& invoiceNo,
-                           const QString& studentId, qint64 amount, qint64 paid, const QString& status,
-                           const QString& dueDate, int term = 2, int year = 2026)
-{
+                           const QString& studentId, qint64 amount, qint64 paid,
+                           const QString& status, const QString& dueDate, int term = 2,
+                           int year = 2026) {
     const std::optional<Student> s = studentById(stores, schoolId, studentId);
     Invoice inv;
     inv.id = QStringLiteral("inv-") + invoiceNo;

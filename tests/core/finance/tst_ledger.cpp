@@ -13,15 +13,18 @@ class TestLedger : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void receiptsAreNumberedAcrossSchools()
-    {
+    void receiptsAreNumberedAcrossSchools() {
         Stores stores;
         clearFinance(stores);
-        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s, u"2026-05-29"_s);
-        addInvoice(stores, kMpa, u"MPA-INV-0201"_s, u"stu-012"_s, 13300, 9800, u"partial"_s, u"2026-05-29"_s);
+        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
+                   u"2026-05-29"_s);
+        addInvoice(stores, kMpa, u"MPA-INV-0201"_s, u"stu-012"_s, 13300, 9800, u"partial"_s,
+                   u"2026-05-29"_s);
 
-        const auto first = recordPayment(stores, kNhh, u"INV-2026-0412"_s, 1000, u"Cash"_s, QString(), u"Bursar"_s);
-        const auto second = recordPayment(stores, kMpa, u"MPA-INV-0201"_s, 1000, u"Cash"_s, QString(), u"Bursar"_s);
+        const auto first = recordPayment(stores, kNhh, u"INV-2026-0412"_s, 1000, u"Cash"_s,
+                                         QString(), u"Bursar"_s);
+        const auto second =
+            recordPayment(stores, kMpa, u"MPA-INV-0201"_s, 1000, u"Cash"_s, QString(), u"Bursar"_s);
         QVERIFY(first && second);
         QCOMPARE(first->receiptNo, u"RCT-9001"_s);
         QCOMPARE(first->id, u"pay-new-9001"_s);
@@ -33,8 +36,7 @@ private Q_SLOTS:
         QCOMPARE(first->date, u"2026-08-13"_s);
     }
 
-    void nextReceiptIsReadFromTheRecords_data()
-    {
+    void nextReceiptIsReadFromTheRecords_data() {
         QTest::addColumn<QStringList>("receiptNos");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QString>("expected");
@@ -44,7 +46,8 @@ private Q_SLOTS:
             << u"RCT-9001"_s;
         QTest::newRow("receipts already made, in any order")
             << QStringList{u"RCT-9003"_s, u"RCT-9050"_s, u"RCT-9007"_s}
-            << QStringList{u"pay-new-9003"_s, u"pay-new-9050"_s, u"pay-new-9007"_s} << u"RCT-9051"_s;
+            << QStringList{u"pay-new-9003"_s, u"pay-new-9050"_s, u"pay-new-9007"_s}
+            << u"RCT-9051"_s;
         QTest::newRow("an id further on than any receipt")
             << QStringList{u"RCT-9004"_s} << QStringList{u"pay-new-9100"_s} << u"RCT-9101"_s;
         QTest::newRow("other schools' forms and malformed numbers are not counted")
@@ -52,8 +55,7 @@ private Q_SLOTS:
             << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << u"RCT-9001"_s;
     }
 
-    void nextReceiptIsReadFromTheRecords()
-    {
+    void nextReceiptIsReadFromTheRecords() {
         QFETCH(QStringList, receiptNos);
         QFETCH(QStringList, ids);
         QFETCH(QString, expected);
@@ -73,29 +75,31 @@ private Q_SLOTS:
         clearFinance(reloaded);
         reloaded.fees = stores.fees;
         reloaded.payments.payments = stores.payments.payments;
-        QCOMPARE(recordPayment(reloaded, kNhh, u"INV-1"_s, 500, u"Cash"_s, {}, u"Bursar"_s)->receiptNo, expected);
+        QCOMPARE(
+            recordPayment(reloaded, kNhh, u"INV-1"_s, 500, u"Cash"_s, {}, u"Bursar"_s)->receiptNo,
+            expected);
     }
 
-    void paymentMovesStatusAndBalance_data()
-    {
+    void paymentMovesStatusAndBalance_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<qint64>("amount");
         QTest::addColumn<qint64>("paid");
         QTest::addColumn<qint64>("payment");
         QTest::addColumn<qint64>("paidAfter");
         QTest::addColumn<QString>("statusAfter");
-        QTest::newRow("exact balance of a partial invoice") << u"partial"_s << qint64(26000) << qint64(13500)
-                                                            << qint64(12500) << qint64(26000) << u"paid"_s;
+        QTest::newRow("exact balance of a partial invoice")
+            << u"partial"_s << qint64(26000) << qint64(13500) << qint64(12500) << qint64(26000)
+            << u"paid"_s;
         QTest::newRow("exact balance of an overdue invoice")
-            << u"overdue"_s << qint64(26000) << qint64(0) << qint64(26000) << qint64(26000) << u"paid"_s;
-        QTest::newRow("part of an overdue invoice")
-            << u"overdue"_s << qint64(26000) << qint64(0) << qint64(5000) << qint64(5000) << u"partial"_s;
+            << u"overdue"_s << qint64(26000) << qint64(0) << qint64(26000) << qint64(26000)
+            << u"paid"_s;
+        QTest::newRow("part of an overdue invoice") << u"overdue"_s << qint64(26000) << qint64(0)
+                                                    << qint64(5000) << qint64(5000) << u"partial"_s;
         QTest::newRow("part of a pending invoice")
             << u"pending"_s << qint64(26000) << qint64(0) << qint64(1) << qint64(1) << u"partial"_s;
     }
 
-    void paymentMovesStatusAndBalance()
-    {
+    void paymentMovesStatusAndBalance() {
         QFETCH(QString, status);
         QFETCH(qint64, amount);
         QFETCH(qint64, paid);
@@ -104,11 +108,12 @@ private Q_SLOTS:
         QFETCH(QString, statusAfter);
         Stores stores;
         clearFinance(stores);
-        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, amount, paid, status, u"2026-05-29"_s);
+        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, amount, paid, status,
+                   u"2026-05-29"_s);
         setBalance(stores, kNhh, u"stu-001"_s, amount - paid);
 
-        const auto p = recordPayment(stores, kNhh, u"INV-2026-0412"_s, payment, u"M-Pesa"_s, u"SHG4TX91QK"_s,
-                                     u"Joseph Kamau"_s);
+        const auto p = recordPayment(stores, kNhh, u"INV-2026-0412"_s, payment, u"M-Pesa"_s,
+                                     u"SHG4TX91QK"_s, u"Joseph Kamau"_s);
         QVERIFY(p);
         QCOMPARE(p->amount, payment);
         QCOMPARE(p->studentName, u"Kevin Kamau Ndegwa"_s);
@@ -119,30 +124,30 @@ private Q_SLOTS:
         QCOMPARE(balanceOf(stores, kNhh, u"stu-001"_s), double(amount - paidAfter));
     }
 
-    void referenceIsTrimmed_data()
-    {
+    void referenceIsTrimmed_data() {
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("statementLabel");
         QTest::newRow("only spaces") << u"   "_s << u"—"_s << u"RCT-9001 — Cash"_s;
         QTest::newRow("empty") << QString() << u"—"_s << u"RCT-9001 — Cash"_s;
-        QTest::newRow("surrounding spaces") << u"  SLIP 44 "_s << u"SLIP 44"_s << u"RCT-9001 — Cash · SLIP 44"_s;
+        QTest::newRow("surrounding spaces")
+            << u"  SLIP 44 "_s << u"SLIP 44"_s << u"RCT-9001 — Cash · SLIP 44"_s;
     }
 
-    void referenceIsTrimmed()
-    {
+    void referenceIsTrimmed() {
         QFETCH(QString, reference);
         QFETCH(QString, stored);
         QFETCH(QString, statementLabel);
         Stores stores;
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s);
-        QCOMPARE(recordPayment(stores, kNhh, u"INV-1"_s, 100, u"Cash"_s, reference, u"Bursar"_s)->reference, stored);
+        QCOMPARE(recordPayment(stores, kNhh, u"INV-1"_s, 100, u"Cash"_s, reference, u"Bursar"_s)
+                     ->reference,
+                 stored);
         QCOMPARE(studentStatement(stores, kNhh, u"stu-001"_s).last().label, statementLabel);
     }
 
-    void refusedPaymentChangesNothing_data()
-    {
+    void refusedPaymentChangesNothing_data() {
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("invoiceNo");
         QTest::addColumn<qint64>("amount");
@@ -153,15 +158,16 @@ private Q_SLOTS:
         QTest::newRow("beyond any real amount") << kNhh << u"INV-2026-0412"_s << (qint64(1) << 62);
     }
 
-    void refusedPaymentChangesNothing()
-    {
+    void refusedPaymentChangesNothing() {
         QFETCH(QString, schoolId);
         QFETCH(QString, invoiceNo);
         QFETCH(qint64, amount);
         Stores stores;
         clearFinance(stores);
-        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s, u"2026-05-29"_s);
-        addInvoice(stores, kMpa, u"MPA-INV-0201"_s, u"stu-012"_s, 13300, 9800, u"partial"_s, u"2026-05-29"_s);
+        addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
+                   u"2026-05-29"_s);
+        addInvoice(stores, kMpa, u"MPA-INV-0201"_s, u"stu-012"_s, 13300, 9800, u"partial"_s,
+                   u"2026-05-29"_s);
         const QList<Invoice> invoices = stores.fees.invoices;
         const double balance = balanceOf(stores, kNhh, u"stu-001"_s);
 
@@ -172,57 +178,62 @@ private Q_SLOTS:
         QCOMPARE(nextReceiptNo(stores).receiptNo, u"RCT-9001"_s);
     }
 
-    void promiseIsKeptByOneReceiptOnly_data()
-    {
+    void promiseIsKeptByOneReceiptOnly_data() {
         QTest::addColumn<QList<qint64>>("receipts");
         QTest::addColumn<QString>("promisedDate");
         QTest::addColumn<QString>("state");
         QTest::newRow("one receipt of the promised amount")
             << QList<qint64>{15000} << u"2026-08-20"_s << u"kept"_s;
-        QTest::newRow("one receipt of more") << QList<qint64>{16000} << u"2026-08-20"_s << u"kept"_s;
+        QTest::newRow("one receipt of more")
+            << QList<qint64>{16000} << u"2026-08-20"_s << u"kept"_s;
         QTest::newRow("two receipts adding up to it")
             << QList<qint64>{10000, 5000} << u"2026-08-20"_s << u"open"_s;
-        QTest::newRow("paid on the promised day") << QList<qint64>{15000} << u"2026-08-13"_s << u"kept"_s;
+        QTest::newRow("paid on the promised day")
+            << QList<qint64>{15000} << u"2026-08-13"_s << u"kept"_s;
         QTest::newRow("promised date already passed")
             << QList<qint64>{20000} << u"2026-08-12"_s << u"broken"_s;
     }
 
-    void promiseIsKeptByOneReceiptOnly()
-    {
+    void promiseIsKeptByOneReceiptOnly() {
         QFETCH(QList<qint64>, receipts);
         QFETCH(QString, promisedDate);
         QFETCH(QString, state);
         Stores stores;
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 40000, 0, u"overdue"_s, u"2026-05-29"_s);
-        const auto promise = kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s, 15000, promisedDate,
-                                           u"Bursar"_s);
+        const auto promise = kitabora::recordPromise(
+            stores, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s, 15000, promisedDate, u"Bursar"_s);
         // Another family's promise is none of these receipts' business.
-        kitabora::recordPromise(stores, kNhh, u"stu-002"_s, u"Cynthia Wanjiku Mwangi"_s, 100, u"2026-08-30"_s, u"Bursar"_s);
+        kitabora::recordPromise(stores, kNhh, u"stu-002"_s, u"Cynthia Wanjiku Mwangi"_s, 100,
+                                u"2026-08-30"_s, u"Bursar"_s);
         QVERIFY(promise);
         for (qint64 amount : receipts)
-            QVERIFY(recordPayment(stores, kNhh, u"INV-1"_s, amount, u"M-Pesa"_s, u"X"_s, u"Bursar"_s));
+            QVERIFY(
+                recordPayment(stores, kNhh, u"INV-1"_s, amount, u"M-Pesa"_s, u"X"_s, u"Bursar"_s));
 
         const PaymentPromise after = promisesFor(stores, kNhh, u"stu-001"_s).first();
         QCOMPARE(kitabora::promiseState(after), state);
-        QCOMPARE(after.keptOn, state == u"kept" ? std::optional<QString>(u"2026-08-13"_s) : std::nullopt);
+        QCOMPARE(after.keptOn,
+                 state == u"kept" ? std::optional<QString>(u"2026-08-13"_s) : std::nullopt);
         QCOMPARE(promisesFor(stores, kNhh, u"stu-002"_s).first().status, u"open"_s);
     }
 
-    void promiseState_data()
-    {
+    void promiseState_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("promisedDate");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("label");
-        QTest::newRow("kept stays kept after its date") << u"kept"_s << u"2026-07-01"_s << u"kept"_s << u"Promise kept"_s;
-        QTest::newRow("open and passed") << u"open"_s << u"2026-08-12"_s << u"broken"_s << u"Promise broken"_s;
-        QTest::newRow("open, due today") << u"open"_s << u"2026-08-13"_s << u"open"_s << u"Promise open"_s;
-        QTest::newRow("open, due later") << u"open"_s << u"2026-09-01"_s << u"open"_s << u"Promise open"_s;
+        QTest::newRow("kept stays kept after its date")
+            << u"kept"_s << u"2026-07-01"_s << u"kept"_s << u"Promise kept"_s;
+        QTest::newRow("open and passed")
+            << u"open"_s << u"2026-08-12"_s << u"broken"_s << u"Promise broken"_s;
+        QTest::newRow("open, due today")
+            << u"open"_s << u"2026-08-13"_s << u"open"_s << u"Promise open"_s;
+        QTest::newRow("open, due later")
+            << u"open"_s << u"2026-09-01"_s << u"open"_s << u"Promise open"_s;
     }
 
-    void promiseState()
-    {
+    void promiseState() {
         QFETCH(QString, status);
         QFETCH(QString, promisedDate);
         QFETCH(QString, state);
@@ -233,17 +244,19 @@ private Q_SLOTS:
         QCOMPARE(kitabora::promiseState(p), state);
         QCOMPARE(promiseStateLabel(state), label);
         // Another day gives another answer.
-        QCOMPARE(kitabora::promiseState(p, u"2026-01-01"_s), status == u"kept" ? u"kept"_s : u"open"_s);
+        QCOMPARE(kitabora::promiseState(p, u"2026-01-01"_s),
+                 status == u"kept" ? u"kept"_s : u"open"_s);
     }
 
-    void recordPromise()
-    {
+    void recordPromise() {
         Stores stores;
         clearFinance(stores);
-        const auto first = kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s, 5000,
-                                                   u"2026-08-30"_s, u"Joseph Kamau"_s, u"  After harvest \n"_s);
-        const auto second = kitabora::recordPromise(stores, kMpa, u"stu-012"_s, u"Amina Hassan Omar"_s, 2000,
-                                                    u"2026-08-25"_s, u"Michael Maina"_s, u"   "_s);
+        const auto first =
+            kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s, 5000,
+                                    u"2026-08-30"_s, u"Joseph Kamau"_s, u"  After harvest \n"_s);
+        const auto second =
+            kitabora::recordPromise(stores, kMpa, u"stu-012"_s, u"Amina Hassan Omar"_s, 2000,
+                                    u"2026-08-25"_s, u"Michael Maina"_s, u"   "_s);
         QVERIFY(first && second);
         QCOMPARE(first->id, u"prm-new-101"_s);
         QCOMPARE(second->id, u"prm-new-102"_s);
@@ -254,25 +267,30 @@ private Q_SLOTS:
         QCOMPARE(stores.payments.promises.first().id, u"prm-new-102"_s);
 
         // Refusals change nothing.
-        QVERIFY(!kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"K"_s, 0, u"2026-08-30"_s, u"B"_s));
-        QVERIFY(!kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"K"_s, 100, QString(), u"B"_s));
+        QVERIFY(!kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"K"_s, 0, u"2026-08-30"_s,
+                                         u"B"_s));
+        QVERIFY(
+            !kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"K"_s, 100, QString(), u"B"_s));
         QCOMPARE(stores.payments.promises.size(), 2);
         // The next id is read from the promises that exist.
         stores.payments.promises.last().id = u"prm-new-150"_s;
         QCOMPARE(nextPromiseId(stores), u"prm-new-151"_s);
     }
 
-    void statementRunsInDateOrder()
-    {
+    void statementRunsInDateOrder() {
         Stores stores;
         clearFinance(stores);
         // Term 1 of 2026 starts 2026-01-05 and term 2 on 2026-05-04 at this school.
-        addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s, 2);
-        addInvoice(stores, kNhh, u"INV-T1"_s, u"stu-001"_s, 34800, 0, u"overdue"_s, u"2026-01-30"_s, 1);
-        addInvoice(stores, kNhh, u"INV-X"_s, u"stu-001"_s, 1000, 0, u"overdue"_s, u"2026-03-01"_s, 3, 2019);
-        addInvoice(stores, kNhh, u"INV-OTHER"_s, u"stu-002"_s, 5000, 0, u"overdue"_s, u"2026-01-30"_s, 1);
-        const auto pay = [&](const QString& no, qint64 amount, const QString& date, const QString& method,
-                             const QString& ref) {
+        addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s,
+                   2);
+        addInvoice(stores, kNhh, u"INV-T1"_s, u"stu-001"_s, 34800, 0, u"overdue"_s, u"2026-01-30"_s,
+                   1);
+        addInvoice(stores, kNhh, u"INV-X"_s, u"stu-001"_s, 1000, 0, u"overdue"_s, u"2026-03-01"_s,
+                   3, 2019);
+        addInvoice(stores, kNhh, u"INV-OTHER"_s, u"stu-002"_s, 5000, 0, u"overdue"_s,
+                   u"2026-01-30"_s, 1);
+        const auto pay = [&](const QString& no, qint64 amount, const QString& date,
+                             const QString& method, const QString& ref) {
             Payment p;
             p.id = u"pay-"_s + QString::number(stores.payments.payments.size());
             p.schoolId = kNhh;
@@ -284,7 +302,8 @@ private Q_SLOTS:
             p.reference = ref;
             stores.payments.payments.append(p);
         };
-        pay(u"INV-T2"_s, 6000, u"2026-05-04"_s, u"M-Pesa"_s, u"SHG4TX91QK"_s); // on the term's first day
+        pay(u"INV-T2"_s, 6000, u"2026-05-04"_s, u"M-Pesa"_s,
+            u"SHG4TX91QK"_s); // on the term's first day
         pay(u"INV-T1"_s, 34800, u"2026-01-20"_s, u"Bank Transfer"_s, u"FT123"_s);
         pay(u"INV-OTHER"_s, 5000, u"2026-01-21"_s, u"Cash"_s, u"—"_s);
 
@@ -307,11 +326,11 @@ private Q_SLOTS:
         QVERIFY(studentStatement(stores, kNhh, u"stu-404"_s).isEmpty());
     }
 
-    void overpaymentIsKeptAsCredit()
-    {
+    void overpaymentIsKeptAsCredit() {
         Stores stores;
         clearFinance(stores);
-        addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 13500, u"partial"_s, u"2026-05-29"_s);
+        addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
+                   u"2026-05-29"_s);
         Payment earlier;
         earlier.id = u"pay-1"_s;
         earlier.schoolId = kNhh;
@@ -324,12 +343,16 @@ private Q_SLOTS:
         stores.payments.payments.append(earlier);
         setBalance(stores, kNhh, u"stu-001"_s, 12500);
 
-        const auto p = recordPayment(stores, kNhh, u"INV-T2"_s, 20000, u"M-Pesa"_s, u"SHF8WN24KT"_s, u"Bursar"_s);
+        const auto p = recordPayment(stores, kNhh, u"INV-T2"_s, 20000, u"M-Pesa"_s, u"SHF8WN24KT"_s,
+                                     u"Bursar"_s);
         QCOMPARE(p->amount, 20000); // the receipt keeps every shilling
         QCOMPARE(stores.fees.invoices.first().paid, 26000);
         QCOMPARE(stores.fees.invoices.first().status, u"paid"_s);
         QCOMPARE(balanceOf(stores, kNhh, u"stu-001"_s), 0.0);
         QCOMPARE(studentCredit(stores, kNhh, u"stu-001"_s), 7500);
+        QCOMPARE(creditsFor(stores, kNhh, u"stu-001"_s),
+                 (QList<FeeCredit>{{u"crd-new-1"_s, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s,
+                                    7500, u"2026-08-13"_s, u"INV-T2"_s, u"RCT-9001"_s}}));
         QCOMPARE(studentStatement(stores, kNhh, u"stu-001"_s).last().balance, -7500);
 
         // The next bill uses the credit up.
@@ -349,13 +372,15 @@ private Q_SLOTS:
         QCOMPARE(raised->id, u"inv-new-INV-T3"_s);
         QCOMPARE(stores.fees.invoices.first(), *raised);
         QCOMPARE(creditAppliedTo(stores, *raised), 7500);
+        QCOMPARE(creditsFor(stores, kNhh).first().amount, -7500);
+        QCOMPARE(creditsFor(stores, kNhh).first().id, u"crd-new-2"_s);
+        QCOMPARE(creditsFor(stores, kNhh).first().receiptNo, std::nullopt);
         QCOMPARE(studentCredit(stores, kNhh, u"stu-001"_s), 0);
         QCOMPARE(balanceOf(stores, kNhh, u"stu-001"_s), 11500.0);
         QCOMPARE(studentStatement(stores, kNhh, u"stu-001"_s).last().balance, 11500);
     }
 
-    void overpaymentWithAnotherInvoiceOwing()
-    {
+    void overpaymentWithAnotherInvoiceOwing() {
         // The fee balance keeps agreeing with the invoices: the other invoice
         // is still owed and the excess waits as credit.
         Stores stores;
@@ -369,8 +394,7 @@ private Q_SLOTS:
         QCOMPARE(studentStatement(stores, kNhh, u"stu-001"_s).last().balance, 3000);
     }
 
-    void raiseInvoiceRefusals()
-    {
+    void raiseInvoiceRefusals() {
         Stores stores;
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-A"_s, u"stu-001"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);
@@ -391,8 +415,7 @@ private Q_SLOTS:
         QCOMPARE(stores.fees.invoices.size(), 2);
     }
 
-    void selectorsFilter()
-    {
+    void selectorsFilter() {
         Stores stores;
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-A"_s, u"stu-001"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);
