@@ -19,9 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString& largeId() {
-    static const QString id = QString::fromUtf16(kLargeSchoolId);
-    return id;
+QString largeId() {
+    return QString::fromUtf16(kLargeSchoolId);
 }
 
 // The large school with its synthesised ledger and a 500-line match queue.

@@ -1,6 +1,7 @@
 #include "core/finance/billingplan.h"
 #include "core/finance/financesynthesiser.h"
 #include "core/finance/invoicing.h"
+#include "core/finance/money.h"
 #include "core/store/stores.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +16,7 @@ QHash<QString, qint64> handWrittenBalances(const Stores& stores, const QString& 
     QHash<QString, qint64> out;
     for (const Student& s : stores.students.base)
         if (s.schoolId == schoolId)
-            out.insert(s.id, qint64(s.feeBalance));
+            out.insert(s.id, wholeShillings(s.feeBalance));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "core/finance/money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kitabora {
@@ -18,6 +19,14 @@ qint64 wholeShillings(double value) {
 qint64 percentTenths(qint64 part, qint64 whole) {
     if (whole <= 0)
         return 0;
+    // Totals of a few thousand whole schools still fit the exact integer
+    // form; anything larger is far beyond real money and is worked out in
+    // long double rather than overflow.
+    constexpr qint64 kExactLimit = 4'000'000'000'000'000;
+    if (part > kExactLimit || part < -kExactLimit || whole > kExactLimit) {
+        const long double tenths = std::floor(static_cast<long double>(part) * 1000 / whole + 0.5L);
+        return static_cast<qint64>(std::clamp<long double>(tenths, -9e18L, 9e18L));
+    }
     // floor((2 × part × 1000 + whole) ÷ (2 × whole)), with a floor that also
     // holds for a negative part.
     const qint64 numerator = 2 * part * 1000 + whole;

@@ -340,6 +340,8 @@ std::optional<MpesaTransaction> matchTransaction(Stores& stores, const QString& 
             return std::nullopt;
         seen.insert(a.studentId);
         total += a.amount;
+        if (total > kMaxMoney)
+            return std::nullopt;
     }
     if (total != stores.mpesa.transactions.at(index).amount)
         return std::nullopt;

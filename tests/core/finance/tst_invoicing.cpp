@@ -24,6 +24,8 @@ private Q_SLOTS:
         QTest::newRow("one third") << qint64(1) << qint64(3) << 33.3;
         QTest::newRow("all") << qint64(291000) << qint64(291000) << 100.0;
         QTest::newRow("nothing billed") << qint64(5000) << qint64(0) << 0.0;
+        QTest::newRow("totals beyond any school's")
+            << qint64(5'000'000'000'000'001) << qint64(8'000'000'000'000'000) << 62.5;
         QTest::newRow("large totals stay in range")
             << qint64(900'000'000'000'001) << qint64(900'000'000'000'003) << 100.0;
     }
