@@ -12,7 +12,7 @@ struct Expense {
     QString date;
     QString category;
     QString description;
-    double amount = 0;
+    qint64 amount = 0;
     QString approvedBy; // "—" while not approved
     QString status; // "paid", "approved" or "pending-approval"
 
@@ -27,7 +27,7 @@ struct Scholarship {
     QString studentName;
     QString className;
     QString type; // "scholarship", "bursary" or "discount"
-    double amount = 0; // per term
+    qint64 amount = 0; // per term
     int term = 0;
     QString status; // "active" or "ended"
 

@@ -9,7 +9,7 @@ namespace kitabora {
 
 struct FeeItem {
     QString name;
-    double amount = 0;
+    qint64 amount = 0;
     std::optional<QString> appliesTo; // absent: every student; "boarder": boarders only
 
     friend bool operator==(const FeeItem&, const FeeItem&) = default;
@@ -36,8 +36,8 @@ struct Invoice {
     QString className;
     int term = 0;
     int year = 0;
-    double amount = 0;
-    double paid = 0;
+    qint64 amount = 0;
+    qint64 paid = 0;
     QString status; // "paid", "partial", "pending" or "overdue"
     QString dueDate;
 

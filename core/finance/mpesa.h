@@ -12,7 +12,7 @@ namespace kitabora {
 struct MpesaAllocation {
     QString studentId;
     QString studentName;
-    double amount = 0;
+    qint64 amount = 0;
     QStringList receiptNos; // one per invoice paid
 
     friend bool operator==(const MpesaAllocation&, const MpesaAllocation&) = default;
@@ -24,7 +24,7 @@ struct MpesaTransaction {
     QString transactionId; // the paybill code, also the receipt reference
     QString phone;
     QString payerName;
-    double amount = 0;
+    qint64 amount = 0;
     QString accountNumber;
     QString timestamp; // YYYY-MM-DD HH:MM
     QString status; // "unmatched" or "matched"

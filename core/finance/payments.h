@@ -13,7 +13,7 @@ struct Payment {
     QString receiptNo;
     QString invoiceNo;
     QString studentName;
-    double amount = 0;
+    qint64 amount = 0;
     QString method; // "M-Pesa", "Bank Transfer", "Cash" or "Cheque"
     QString reference; // "—" when none was given
     QString date;
@@ -27,7 +27,7 @@ struct PaymentPromise {
     QString schoolId;
     QString studentId;
     QString studentName;
-    double amount = 0;
+    qint64 amount = 0;
     QString promisedDate;
     QString madeOn;
     QString recordedBy;
@@ -38,10 +38,28 @@ struct PaymentPromise {
     friend bool operator==(const PaymentPromise&, const PaymentPromise&) = default;
 };
 
+// A movement of a student's credit: money received beyond what an invoice
+// bills is kept (a positive amount, naming the receipt and the invoice it
+// overpaid) until a later invoice uses it (a negative amount naming that
+// invoice). A student's credit is the sum of their entries.
+struct FeeCredit {
+    QString id;
+    QString schoolId;
+    QString studentId;
+    QString studentName;
+    qint64 amount = 0;
+    QString date;
+    QString invoiceNo;
+    std::optional<QString> receiptNo; // present on money kept from a receipt
+
+    friend bool operator==(const FeeCredit&, const FeeCredit&) = default;
+};
+
 // Records made in the client go first.
 struct PaymentStore {
     QList<Payment> payments;
     QList<PaymentPromise> promises;
+    QList<FeeCredit> credits;
     // Per-process counters shared by every school; each new record first adds 1.
     int receiptCounter = 9000;
     int promiseCounter = 100;

@@ -41,9 +41,9 @@ constexpr const char16_t* kDepartments[] = {u"Mathematics", u"Languages", u"Scie
 constexpr int kSubjectDepartment[] = {0, 1, 1, 2, 2, 2, 3, 3, 4, 4};
 
 constexpr char16_t kTermStart[] = u"2026-05-04";
-constexpr double kTuition = 18500;
-constexpr double kActivity = 2500;
-constexpr double kBoarding = 16000;
+constexpr qint64 kTuition = 18500;
+constexpr qint64 kActivity = 2500;
+constexpr qint64 kBoarding = 16000;
 
 QString text(const char16_t* t) {
     return QString::fromUtf16(t);

@@ -1,5 +1,6 @@
 #include "core/store/payload.h"
 
+#include "core/finance/money.h"
 #include "core/store/stores.h"
 #include "core/store/wiretablereader.h"
 #include "core/util/wire.h"
@@ -17,7 +18,9 @@ namespace {
 // One wire column bound to one record field.
 template <typename R> struct Column {
     QLatin1StringView name;
-    std::variant<QString R::*, std::optional<QString> R::*, int R::*, double R::*, bool R::*> field;
+    std::variant<QString R::*, std::optional<QString> R::*, int R::*, qint64 R::*, double R::*,
+                 bool R::*>
+        field;
 };
 
 template <typename R> struct Wire;
@@ -190,6 +193,7 @@ template <typename R> R fromWireRow(WireTableReader& row) {
             Overloaded{[&](QString R::*f) { r.*f = row.text(c.name); },
                        [&](std::optional<QString> R::*f) { r.*f = row.optionalText(c.name); },
                        [&](int R::*f) { r.*f = clampToInt(row.number(c.name)); },
+                       [&](qint64 R::*f) { r.*f = wholeShillings(row.number(c.name)); },
                        [&](double R::*f) { r.*f = row.number(c.name); },
                        [&](bool R::*f) { r.*f = row.flag(c.name); }},
             c.field);
@@ -213,6 +217,7 @@ template <typename R> QJsonObject toWireRow(const R& r) {
                                   row.insert(name, r.*f ? QJsonValue(*(r.*f)) : QJsonValue());
                               },
                               [&](int R::*f) { row.insert(name, r.*f); },
+                              [&](qint64 R::*f) { row.insert(name, r.*f); },
                               [&](double R::*f) { row.insert(name, r.*f); },
                               [&](bool R::*f) { row.insert(name, r.*f); }},
                    c.field);

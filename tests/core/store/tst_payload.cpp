@@ -74,7 +74,7 @@ void fillEveryTable(Stores& s)
     s.payments.payments = {{u"pay-1"_s, kNhh, u"RCT-8841"_s, u"INV-2026-0412"_s, student.name, 20000, u"M-Pesa"_s, u"SHG4TX91QK"_s, u"2026-06-02"_s, u"Joseph Kamau"_s}};
     s.payments.promises = {{u"prm-1"_s, kNhh, student.id, student.name, 14500, u"2026-08-30"_s, u"2026-08-10"_s, u"Joseph Kamau"_s, u"open"_s, u"After harvest"_s, std::nullopt},
                            {u"prm-2"_s, kNhh, student.id, student.name, 5000, u"2026-07-30"_s, u"2026-07-10"_s, u"Joseph Kamau"_s, u"kept"_s, std::nullopt, u"2026-07-29"_s}};
-    s.expenses.expenses = {{u"exp-1"_s, kNhh, u"2026-08-01"_s, u"Catering"_s, u"Maize"_s, 84000.5, u"—"_s, u"pending-approval"_s}};
+    s.expenses.expenses = {{u"exp-1"_s, kNhh, u"2026-08-01"_s, u"Catering"_s, u"Maize"_s, 84001, u"—"_s, u"pending-approval"_s}};
     s.expenses.scholarships = {{u"sc-1"_s, kNhh, u"Elimu"_s, u"Equity"_s, student.name, student.className, u"bursary"_s, 10000, 2, u"active"_s}};
 
     s.mpesa.transactions = {
