@@ -36,8 +36,6 @@ struct MessageLogEntry {
 struct AnnouncementStore {
     QList<Announcement> announcements;
     QList<MessageLogEntry> messageLog;
-    // Shared by every way of adding a log entry; each entry first adds 1.
-    int messageCounter = 100;
 };
 
 Announcement announcementFromJson(const QJsonObject& o);

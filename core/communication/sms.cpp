@@ -1,5 +1,7 @@
 #include "core/communication/sms.h"
 
+#include "core/communication/smsmoney.h"
+
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -26,7 +28,7 @@ SmsRecipient smsRecipientFromJson(const QJsonObject& o) {
     r.studentName = textOrEmpty(o[u"studentName"]);
     r.renderedBody = textOrEmpty(o[u"renderedBody"]);
     r.segments = intOr0(o[u"segments"]);
-    r.cost = numberOr0(o[u"cost"]);
+    r.cost = centsFromWireKes(numberOr0(o[u"cost"]));
     r.status = textOrEmpty(o[u"status"]);
     r.failureReason = optionalText(o[u"failureReason"]);
     r.messageId = textOrEmpty(o[u"messageId"]);
@@ -41,7 +43,7 @@ SmsCampaign smsCampaignFromJson(const QJsonObject& o) {
     r.templateName = textOrEmpty(o[u"templateName"]);
     r.groupLabel = textOrEmpty(o[u"groupLabel"]);
     r.recipients = listFromJson<SmsRecipient>(o[u"recipients"].toArray(), smsRecipientFromJson);
-    r.totalCost = numberOr0(o[u"totalCost"]);
+    r.totalCost = centsFromWireKes(numberOr0(o[u"totalCost"]));
     r.sentBy = textOrEmpty(o[u"sentBy"]);
     r.sentAt = textOrEmpty(o[u"sentAt"]);
     return r;
@@ -65,7 +67,7 @@ QJsonObject toJson(const SmsRecipient& r) {
     o.insert(u"studentName"_s, r.studentName);
     o.insert(u"renderedBody"_s, r.renderedBody);
     o.insert(u"segments"_s, r.segments);
-    o.insert(u"cost"_s, r.cost);
+    o.insert(u"cost"_s, wireKesFromCents(r.cost));
     o.insert(u"status"_s, r.status);
     putOptional(o, u"failureReason"_s, r.failureReason);
     o.insert(u"messageId"_s, r.messageId);
@@ -80,7 +82,7 @@ QJsonObject toJson(const SmsCampaign& r) {
     o.insert(u"templateName"_s, r.templateName);
     o.insert(u"groupLabel"_s, r.groupLabel);
     o.insert(u"recipients"_s, listToJson(r.recipients));
-    o.insert(u"totalCost"_s, r.totalCost);
+    o.insert(u"totalCost"_s, wireKesFromCents(r.totalCost));
     o.insert(u"sentBy"_s, r.sentBy);
     o.insert(u"sentAt"_s, r.sentAt);
     return o;

@@ -26,7 +26,7 @@ struct SmsRecipient {
     QString studentName;
     QString renderedBody;
     int segments = 0;
-    double cost = 0; // KES to the cent; 0 for a rejected number
+    qint64 cost = 0; // cents; 0 for a rejected number
     QString status; // "queued", "sent", "delivered" or "failed"
     std::optional<QString> failureReason;
     QString messageId;
@@ -41,7 +41,7 @@ struct SmsCampaign {
     QString templateName;
     QString groupLabel;
     QList<SmsRecipient> recipients;
-    double totalCost = 0;
+    qint64 totalCost = 0; // cents: the sum of the recipients' costs
     QString sentBy;
     QString sentAt;
 
@@ -55,11 +55,13 @@ struct SmsStore {
     // Built with the send machinery on first use unless a load filled them.
     mutable QList<SmsCampaign> campaigns;
     mutable bool campaignsBuilt = false;
-    // School id -> credit bought, from the ledger plus top-ups made in memory.
-    QHash<QString, double> topUps;
-    // Per-process counters; each campaign and each accepted message first adds 1.
-    mutable int campaignCounter = 0;
-    mutable int gatewayMessageCounter = 0;
+    // School id -> credit bought in cents, from the ledger plus top-ups made in memory.
+    QHash<QString, qint64> topUps;
+    // School id -> credit the school started with, in cents.
+    QHash<QString, qint64> openingCredit;
+    // The demonstration schools' first campaigns are built on first use, when
+    // this is on and no load has filled the campaigns.
+    bool demonstrationCampaigns = false;
 };
 
 SmsTemplate smsTemplateFromJson(const QJsonObject& o);

@@ -1,5 +1,6 @@
 #include "core/store/bootstrap.h"
 
+#include "core/communication/smsmoney.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
 #include "core/store/wiretablereader.h"
@@ -494,7 +495,12 @@ private:
         for (const SmsTemplate& t : s.templates)
             templateNames.insert(t.key, t.name);
         QHash<QString, QList<SmsRecipient>> recipients;
-        if (!groupRows(u"sms_recipients"_s, "campaign_id"_L1, wireRecord<SmsRecipient>, recipients))
+        auto recipient = [](WireTableReader& row) {
+            SmsRecipient r = fromWireRow<SmsRecipient>(row);
+            r.cost = centsFromWireKes(row.number("cost_kes"_L1));
+            return r;
+        };
+        if (!groupRows(u"sms_recipients"_s, "campaign_id"_L1, recipient, recipients))
             return false;
         QList<SmsCampaign> campaigns;
         const bool campaignsOk =
@@ -502,7 +508,7 @@ private:
                 SmsCampaign c = fromWireRow<SmsCampaign>(row);
                 c.templateName = templateNames.value(c.templateKey);
                 c.recipients = recipients.value(c.id);
-                // The plain sum, as loaded; no rounding.
+                // The plain sum, in cents.
                 c.totalCost = 0;
                 for (const SmsRecipient& r : c.recipients)
                     c.totalCost += r.cost;
@@ -514,10 +520,10 @@ private:
         s.campaignsBuilt = true;
 
         // Only top-ups count; a school without one keeps the total it had.
-        QHash<QString, double> topUps;
+        QHash<QString, qint64> topUps;
         const bool ledgerOk = eachRow(m_raw, u"sms_credit_ledger"_s, [&](WireTableReader& row) {
             if (row.text("kind"_L1) == u"topup")
-                topUps[row.text("school_id"_L1)] += row.number("amount_kes"_L1);
+                topUps[row.text("school_id"_L1)] += centsFromWireKes(row.number("amount_kes"_L1));
         });
         if (!ledgerOk)
             return false;

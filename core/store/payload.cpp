@@ -1,5 +1,6 @@
 #include "core/store/payload.h"
 
+#include "core/communication/smsmoney.h"
 #include "core/finance/money.h"
 #include "core/store/stores.h"
 #include "core/store/wiretablereader.h"
@@ -134,7 +135,7 @@ KITABORA_WIRE(SmsTemplate, {"key"_L1, &R::key}, {"name"_L1, &R::name}, {"body"_L
 KITABORA_WIRE(SmsRecipient, {"id"_L1, &R::id}, {"phone"_L1, &R::phone},
               {"guardian_name"_L1, &R::guardianName}, {"student_id"_L1, &R::studentId},
               {"student_name"_L1, &R::studentName}, {"rendered_body"_L1, &R::renderedBody},
-              {"segments"_L1, &R::segments}, {"cost_kes"_L1, &R::cost}, {"status"_L1, &R::status},
+              {"segments"_L1, &R::segments}, {"status"_L1, &R::status},
               {"failure_reason"_L1, &R::failureReason}, {"message_id"_L1, &R::messageId})
 KITABORA_WIRE(SmsCampaign, {"id"_L1, &R::id}, {"school_id"_L1, &R::schoolId},
               {"template_key"_L1, &R::templateKey}, {"group_label"_L1, &R::groupLabel},
@@ -637,6 +638,7 @@ private:
             campaigns.append(toWireRow(c));
             for (const SmsRecipient& r : c.recipients) {
                 QJsonObject row = child(toWireRow(r));
+                row.insert(u"cost_kes"_s, wireKesFromCents(r.cost));
                 row.insert(u"campaign_id"_s, c.id);
                 recipients.append(row);
             }
@@ -648,7 +650,7 @@ private:
         if (s.topUps.contains(m_schoolId))
             ledger.append(QJsonObject{{u"school_id"_s, m_schoolId},
                                       {u"kind"_s, u"topup"_s},
-                                      {u"amount_kes"_s, s.topUps.value(m_schoolId)}});
+                                      {u"amount_kes"_s, wireKesFromCents(s.topUps.value(m_schoolId))}});
         put(u"sms_credit_ledger"_s, ledger);
     }
 

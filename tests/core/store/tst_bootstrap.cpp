@@ -1,3 +1,4 @@
+#include "core/communication/smsmoney.h"
 #include "core/store/bootstrap.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -104,7 +105,7 @@ QJsonValue collection(const Stores& s, const QString& name)
     if (name == u"topUps") {
         QJsonObject o;
         for (auto it = s.sms.topUps.cbegin(); it != s.sms.topUps.cend(); ++it)
-            o.insert(it.key(), it.value());
+            o.insert(it.key(), wireKesFromCents(it.value()));
         return o;
     }
     qFatal("unknown collection");
@@ -186,7 +187,7 @@ private Q_SLOTS:
             << QJsonValue(parseArray(R"([{"id":"sms-1","schoolId":"sch-t","templateKey":"gone","templateName":"","groupLabel":"Form 1","recipients":[
                                             {"id":"r1","phone":"0700","guardianName":"G","studentId":"stu-t-1","studentName":"Baraka Otieno","renderedBody":"Hi","segments":1,"cost":0.8,"status":"delivered","messageId":"ATX1"},
                                             {"id":"r2","phone":"07","guardianName":"H","studentId":"stu-t-1","studentName":"Baraka Otieno","renderedBody":"Hi","segments":2,"cost":1.6,"status":"failed","failureReason":"Invalid phone number","messageId":"None"}],
-                                          "totalCost":2.4000000000000004,"sentBy":"Alice Wambui","sentAt":"2026-08-10 09:00"},
+                                          "totalCost":2.4,"sentBy":"Alice Wambui","sentAt":"2026-08-10 09:00"},
                                          {"id":"sms-2","schoolId":"sch-t","templateKey":"fee-reminder","templateName":"Fee reminder","groupLabel":"All","recipients":[],"totalCost":0,"sentBy":"","sentAt":"2026-08-11 09:00"}])"));
         QTest::newRow("templates carry their variables in payload order")
             << parseObject(R"({"sms_templates":[{"key":"a","name":"A","body":"{{x}} {{y}}"},{"key":"b","name":"B","body":"none"}],
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, collection);
         QFETCH(QJsonValue, expected);
         Stores stores;
-        stores.sms.topUps = {{u"sch-nhh"_s, 500.0}, {u"sch-mpa"_s, 300.0}};
+        stores.sms.topUps = {{u"sch-nhh"_s, 50000}, {u"sch-mpa"_s, 30000}};
         const std::optional<QString> error = applyBootstrap(stores, withRaw(basePayload(), tables));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
         QCOMPARE(text(::collection(stores, collection)), text(expected));
@@ -307,7 +308,7 @@ private Q_SLOTS:
         stores.reportComments.comments = {{u"sch-nhh"_s, u"stu-001"_s, u"term-nhh-26-2"_s, u"principal"_s, u"Kept"_s}};
         stores.activity.items = {{u"act-1"_s, u"sch-nhh"_s, u"Margaret Kariuki"_s, u"Kept"_s, u"Staff"_s, u"Today"_s}};
         stores.exams.rooms = {{u"room-1"_s, u"sch-nhh"_s, u"Main Hall"_s, 120, 10}};
-        stores.sms.topUps = {{u"sch-nhh"_s, 500.0}};
+        stores.sms.topUps = {{u"sch-nhh"_s, 50000}};
         const SignOutRecord kept{u"so-kept"_s, u"sch-nhh"_s, u"stu-001"_s, u"Kept"_s, {}, {}, u"2026-08-12 10:00"_s, {}, {}, {}, {}, {}};
         stores.boarding.signOuts = {kept};
 
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(stores.reportComments.comments.size(), 1);
         QCOMPARE(stores.exams.rooms.size(), 1);
         QCOMPARE(stores.activity.items.size(), 1);
-        QCOMPARE(stores.sms.topUps.value(u"sch-nhh"_s), 500.0);
+        QCOMPARE(stores.sms.topUps.value(u"sch-nhh"_s), 50000);
         QCOMPARE(stores.users.users.size(), usersBefore.size());
     }
 

@@ -84,12 +84,12 @@ void fillEveryTable(Stores& s)
         {u"mp-2"_s, kNhh, u"SHK7PL20ZA"_s, u"0722 000 111"_s, u"JOHN"_s, 500, u""_s, u"2026-08-12 12:00"_s, u"unmatched"_s, std::nullopt, std::nullopt, std::nullopt}};
 
     SmsCampaign campaign{u"sms-1"_s, kNhh, u"closing-day"_s, u"Closing day"_s, u"4 North"_s, {}, 0, staff.name, u"2026-08-11 09:20"_s};
-    campaign.recipients = {{u"smr-1-0"_s, u"0712"_s, u"G"_s, student.id, student.name, u"Body"_s, 1, 0.8, u"delivered"_s, std::nullopt, u"ATX-1"_s},
+    campaign.recipients = {{u"smr-1-0"_s, u"0712"_s, u"G"_s, student.id, student.name, u"Body"_s, 1, 80, u"delivered"_s, std::nullopt, u"ATX-1"_s},
                            {u"smr-1-1"_s, u"07"_s, u"Parent"_s, student.id, student.name, u"Body"_s, 1, 0, u"failed"_s, u"Invalid phone number"_s, u"None"_s}};
-    campaign.totalCost = 0.8;
+    campaign.totalCost = 80;
     s.sms.campaigns = {campaign};
     s.sms.campaignsBuilt = true;
-    s.sms.topUps.insert(kNhh, 1500);
+    s.sms.topUps.insert(kNhh, 150000);
 
     s.library.books = {{u"bk-1"_s, kNhh, u"978-9966"_s, u"Blossoms of the Savannah"_s, u"H. R. Ole Kulet"_s, u"Set Book — Literature"_s, u"L1"_s, 40, 31}};
     s.library.loans = {{u"ln-1"_s, kNhh, u"Blossoms of the Savannah"_s, student.name, u"student"_s, u"2026-07-01"_s, u"2026-07-15"_s, std::nullopt, u"overdue"_s, 150},
