@@ -112,7 +112,7 @@ QHash<QString, qint64> smsArrearsBalances(const Stores& stores, const QString& s
     for (const Invoice& inv : stores.fees.invoices) {
         if (inv.schoolId != schoolId || !registered.contains(inv.studentId))
             continue;
-        const qint64 balance = centsFromWireKes(inv.amount) - centsFromWireKes(inv.paid);
+        const qint64 balance = (inv.amount - inv.paid) * 100; // invoices hold whole shillings
         if (balance > 0)
             balances[inv.studentId] += balance;
     }

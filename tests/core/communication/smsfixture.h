@@ -30,7 +30,7 @@ inline Student pupil(const QString& id, const QString& name, const QString& clas
     return s;
 }
 
-inline Invoice invoice(const QString& studentId, double amount, double paid) {
+inline Invoice invoice(const QString& studentId, qint64 amount, qint64 paid) {
     Invoice inv;
     inv.id = u"inv-"_s + studentId;
     inv.schoolId = kSchool;

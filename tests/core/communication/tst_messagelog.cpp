@@ -69,7 +69,7 @@ private Q_SLOTS:
 
         QTest::newRow("active students") << u"all-parents"_s << u"All parents"_s << 3;
         QTest::newRow("staff records, not users") << u"all-staff"_s << u"All staff"_s << 2;
-        // stu-t-3 owes 3,000 but has left; stu-t-4's 9,999.50 counts.
+        // stu-t-3 owes 3,000 but has left; stu-t-4's 9,999 counts.
         QTest::newRow("active students with a running balance")
             << u"balances"_s << u"Parents with fee balances"_s << 2;
         QTest::newRow("a class") << u"class:Form 1"_s << u"Form 1 parents"_s << 2;

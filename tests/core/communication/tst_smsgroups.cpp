@@ -100,7 +100,7 @@ private Q_SLOTS:
         const QHash<QString, qint64> balances = smsArrearsBalances(stores, kSchool);
         QCOMPARE(balances, (QHash<QString, qint64>{{u"stu-t-1"_s, 1'000'000},
                                                    {u"stu-t-3"_s, 1'500'000},
-                                                   {u"stu-t-4"_s, 999'950}}));
+                                                   {u"stu-t-4"_s, 999'900}}));
     }
 
     void feeReminderLabel_data() {
