@@ -2,11 +2,25 @@
 
 namespace kitabora {
 
-// Each area's store starts with its demonstration records through its own
-// default member initialisers or demonstration() factory.
-Stores::Stores()
-    : structure(StructureStore::demonstration())
-{
+// Every area's demonstration records, and the switches of the synthesisers
+// that fill the demonstration schools' gaps (students per stream, derived
+// teaching allocations, practice assessments). A new area adds its fill here.
+Stores Stores::demonstration() {
+    Stores s;
+    s.structure = StructureStore::demonstration();
+    s.users.users = demonstrationUsers();
+    s.students.base = demonstrationStudents();
+    s.students.transfers = demonstrationTransfers();
+    s.students.synthesiseDemonstration = true;
+    s.staff.members = demonstrationStaff();
+    s.staff.leaveRequests = demonstrationLeaveRequests();
+    s.grading.scales = demonstrationGradingScales();
+    s.subjects.subjects = demonstrationSubjects();
+    s.subjects.synthesiseDemonstration = true;
+    s.assessments.formal = demonstrationAssessments();
+    s.assessments.synthesiseDemonstration = true;
+    s.sms.templates = builtInSmsTemplates();
+    return s;
 }
 
 } // namespace kitabora

@@ -38,27 +38,6 @@ std::optional<bool> optionalBool(const QJsonValue& value);
 std::optional<int> optionalInt(const QJsonValue& value);
 QJsonArray toJsonArray(const QStringList& texts);
 
-// A JSON array of records, each read with `read`, order kept.
-template <typename Record, typename Reader>
-QList<Record> listFromJson(const QJsonArray& array, Reader read)
-{
-    QList<Record> out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array)
-        out.append(read(v.toObject()));
-    return out;
-}
-
-// Records written with their own toJson, order kept.
-template <typename Record>
-QJsonArray listToJson(const QList<Record>& records)
-{
-    QJsonArray out;
-    for (const Record& r : records)
-        out.append(toJson(r));
-    return out;
-}
-
 // One entry per record keyed by id; a later record with the same id wins.
 template <typename Record>
 QHash<QString, QString> nameById(const QList<Record>& records)

@@ -90,7 +90,7 @@ private:
         socket->disconnectFromHost();
     }
 
-    Stores m_stores;
+    Stores m_stores = Stores::demonstration();
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
     QList<Request> m_requests;

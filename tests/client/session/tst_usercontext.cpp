@@ -93,7 +93,7 @@ QJsonObject sessionAnswer(const Stores& stores, const QString& userId)
 // tell whose payload reached the stores.
 QJsonObject bootstrapNaming(const QString& schoolId, const QString& name)
 {
-    Stores source;
+    Stores source = Stores::demonstration();
     for (School& s : source.structure.schools)
         if (s.id == schoolId)
             s.name = name;
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QString, drop);
         QFETCH(bool, accepted);
         QFETCH(QString, problem);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QJsonObject answer = sessionAnswer(stores, u"usr-003"_s);
         answer.remove(drop);
         QString error;
@@ -169,14 +169,14 @@ private Q_SLOTS:
     void sessionWithoutSchoolFailsSignIn()
     {
         ScriptedService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-001"_s);
         answer.remove(u"school"_s);
         service.answer(u"usr-001"_s, u"/api/session"_s, {200, answer, 0});
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         ApiClient api(service.baseUrl(), user);
         user.start(api);
@@ -198,7 +198,7 @@ private Q_SLOTS:
     void signInStoresSettingsAndLoadsData()
     {
         ScriptedService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-014"_s);
         QJsonObject settingsJson = answer.value(u"settings"_s).toObject();
         settingsJson.insert(u"parentPortalEnabled"_s, true);
@@ -208,7 +208,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         SchoolContext school(stores, user);
         ApiClient api(service.baseUrl(), user);
@@ -234,7 +234,7 @@ private Q_SLOTS:
     void supersededLoadIsIgnored()
     {
         ScriptedService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         service.answer(u"usr-001"_s, u"/api/session"_s, {200, sessionAnswer(reference, u"usr-001"_s), 0});
         service.answer(u"usr-001"_s, u"/api/bootstrap"_s, {200, bootstrapNaming(u"sch-nhh"_s, u"Late Payload"_s), 400});
         service.answer(u"usr-002"_s, u"/api/session"_s, {200, sessionAnswer(reference, u"usr-002"_s), 0});
@@ -242,7 +242,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         ApiClient api(service.baseUrl(), user);
         user.start(api);
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
         settings.setValue(u"kitabora.actingUser"_s, u"usr-404"_s);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         QVERIFY(user.restoring());
         ApiClient api(service.baseUrl(), user);

@@ -1,8 +1,7 @@
-#include "core/store/structure.h"
+#include "core/school/structure.h"
 
 #include "core/store/stores.h"
 #include "core/util/records.h"
-#include "core/util/wire.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,15 +25,13 @@ struct StreamSeed {
     int students;
 };
 
-QString s(const char16_t* text)
-{
+QString s(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
 } // namespace
 
-StructureStore StructureStore::demonstration()
-{
+StructureStore StructureStore::demonstration() {
     StructureStore st;
     st.schools = {
         {u"sch-nhh"_s, u"Nyandarua Hills High School"_s, u"NHH"_s, u"secondary"_s,
@@ -111,8 +108,8 @@ StructureStore StructureStore::demonstration()
         {u"f1s", u"f1", u"1 South", u"Faith Moraa", 44},
     };
     for (const StreamSeed& x : nhhStreams)
-        st.streams.append({u"str-nhh-"_s + s(x.suffix), u"sch-nhh"_s, u"cls-nhh-"_s + s(x.classSuffix),
-                           s(x.name), s(x.teacher), x.students});
+        st.streams.append({u"str-nhh-"_s + s(x.suffix), u"sch-nhh"_s,
+                           u"cls-nhh-"_s + s(x.classSuffix), s(x.name), s(x.teacher), x.students});
     for (const ClassSeed& c : mpaClasses)
         st.streams.append({u"str-mpa-"_s + s(c.suffix), u"sch-mpa"_s, u"cls-mpa-"_s + s(c.suffix),
                            s(c.name), s(c.teacher), c.students});
@@ -133,248 +130,102 @@ StructureStore StructureStore::demonstration()
     return st;
 }
 
-const QList<School>& schools(const Stores& stores)
-{
+const QList<School>& schools(const Stores& stores) {
     return stores.structure.schools;
 }
 
-std::optional<School> schoolById(const Stores& stores, const QString& schoolId)
-{
+std::optional<School> schoolById(const Stores& stores, const QString& schoolId) {
     for (const School& sc : stores.structure.schools)
         if (sc.id == schoolId)
             return sc;
     return std::nullopt;
 }
 
-QList<AcademicYear> academicYearsOf(const Stores& stores, const QString& schoolId)
-{
+QList<AcademicYear> academicYearsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.academicYears, schoolId);
 }
 
-QList<Term> termsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Term> termsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.terms, schoolId);
 }
 
-std::optional<Term> currentTerm(const Stores& stores, const QString& schoolId)
-{
+std::optional<Term> currentTerm(const Stores& stores, const QString& schoolId) {
     for (const Term& t : stores.structure.terms)
         if (t.schoolId == schoolId && t.isCurrent)
             return t;
     return std::nullopt;
 }
 
-std::optional<QString> currentTermId(const Stores& stores, const QString& schoolId)
-{
+std::optional<QString> currentTermId(const Stores& stores, const QString& schoolId) {
     if (auto t = currentTerm(stores, schoolId))
         return t->id;
     return std::nullopt;
 }
 
-QList<TermOption> termOptions(const Stores& stores, const QString& schoolId)
-{
+QList<TermOption> termOptions(const Stores& stores, const QString& schoolId) {
     QList<TermOption> out;
     for (const Term& t : stores.structure.terms)
         if (t.schoolId == schoolId)
-            out.append({t.id, u"Term "_s + QString::number(t.number) + u", "_s + QString::number(t.year)});
+            out.append(
+                {t.id, u"Term "_s + QString::number(t.number) + u", "_s + QString::number(t.year)});
     return out;
 }
 
-QString defaultTermId(const Stores& stores, const QString& schoolId)
-{
+QString defaultTermId(const Stores& stores, const QString& schoolId) {
     if (auto id = currentTermId(stores, schoolId))
         return *id;
     const QList<TermOption> options = termOptions(stores, schoolId);
     return options.isEmpty() ? QString() : options.first().id;
 }
 
-QList<Campus> campusesOf(const Stores& stores, const QString& schoolId)
-{
+QList<Campus> campusesOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.campuses, schoolId);
 }
 
-QList<Department> departmentsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Department> departmentsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.departments, schoolId);
 }
 
-QList<SchoolClass> classesOf(const Stores& stores, const QString& schoolId)
-{
+QList<SchoolClass> classesOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.classes, schoolId);
 }
 
-QList<Stream> streamsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Stream> streamsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.streams, schoolId);
 }
 
-std::optional<SchoolClass> classById(const Stores& stores, const QString& classId)
-{
+std::optional<SchoolClass> classById(const Stores& stores, const QString& classId) {
     for (const SchoolClass& c : stores.structure.classes)
         if (c.id == classId)
             return c;
     return std::nullopt;
 }
 
-std::optional<Stream> streamById(const Stores& stores, const QString& streamId)
-{
+std::optional<Stream> streamById(const Stores& stores, const QString& streamId) {
     for (const Stream& x : stores.structure.streams)
         if (x.id == streamId)
             return x;
     return std::nullopt;
 }
 
-std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId, const QString& name)
-{
+std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId,
+                                   const QString& name) {
     for (const Stream& x : stores.structure.streams)
         if (x.schoolId == schoolId && x.name == name)
             return x;
     return std::nullopt;
 }
 
-SchoolSettings schoolSettings(const Stores& stores, const QString& schoolId)
-{
+SchoolSettings schoolSettings(const Stores& stores, const QString& schoolId) {
     return stores.structure.settings.value(schoolId, SchoolSettings{});
 }
 
-void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSettings& settings)
-{
+void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSettings& settings) {
     stores.structure.settings.insert(schoolId, settings);
 }
 
-QString schoolShortId(const QString& schoolId)
-{
+QString schoolShortId(const QString& schoolId) {
     return schoolId.startsWith(u"sch-") ? schoolId.mid(4) : schoolId;
-}
-
-School schoolFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),     textOrEmpty(o[u"name"]),    textOrEmpty(o[u"code"]),
-            textOrEmpty(o[u"type"]),   textOrEmpty(o[u"motto"]),   textOrEmpty(o[u"county"]),
-            textOrEmpty(o[u"address"]), textOrEmpty(o[u"phone"]), textOrEmpty(o[u"email"])};
-}
-
-AcademicYear academicYearFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), intOr0(o[u"year"]),
-            boolOrFalse(o[u"isCurrent"])};
-}
-
-Term termFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),        textOrEmpty(o[u"schoolId"]),
-            intOr0(o[u"year"]),   intOr0(o[u"number"]),
-            textOrEmpty(o[u"startDate"]), textOrEmpty(o[u"endDate"]),
-            boolOrFalse(o[u"isCurrent"])};
-}
-
-Campus campusFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"address"]), boolOrFalse(o[u"isMain"])};
-}
-
-Department departmentFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"head"]), intOr0(o[u"staffCount"])};
-}
-
-SchoolClass schoolClassFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),    textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"level"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
-}
-
-Stream streamFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),   textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"classId"]),
-            textOrEmpty(o[u"name"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
-}
-
-SchoolSettings schoolSettingsFromJson(const QJsonObject& o)
-{
-    SchoolSettings st;
-    if (o.contains(u"expectedStartTime"))
-        st.expectedStartTime = textOrEmpty(o[u"expectedStartTime"]);
-    st.parentPortalEnabled = boolOrFalse(o[u"parentPortalEnabled"]);
-    const QJsonObject n = o[u"notifications"].toObject();
-    if (n.contains(u"absenceSms"))
-        st.notifications.absenceSms = boolOrFalse(n[u"absenceSms"]);
-    if (n.contains(u"feeReminders"))
-        st.notifications.feeReminders = boolOrFalse(n[u"feeReminders"]);
-    if (n.contains(u"resultsRelease"))
-        st.notifications.resultsRelease = boolOrFalse(n[u"resultsRelease"]);
-    if (n.contains(u"adminDigest"))
-        st.notifications.adminDigest = boolOrFalse(n[u"adminDigest"]);
-    const QJsonObject e = o[u"examClearance"].toObject();
-    st.examClearance.enabled = boolOrFalse(e[u"enabled"]);
-    if (e.contains(u"thresholdKES"))
-        st.examClearance.thresholdKES = numberOr0(e[u"thresholdKES"]);
-    st.boardingEnabled = boolOrFalse(o[u"boardingEnabled"]);
-    return st;
-}
-
-QJsonObject toJson(const School& r)
-{
-    return {{u"id"_s, r.id},         {u"name"_s, r.name},     {u"code"_s, r.code},
-            {u"type"_s, r.type},     {u"motto"_s, r.motto},   {u"county"_s, r.county},
-            {u"address"_s, r.address}, {u"phone"_s, r.phone}, {u"email"_s, r.email}};
-}
-
-QJsonObject toJson(const AcademicYear& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"year"_s, r.year}, {u"isCurrent"_s, r.isCurrent}};
-}
-
-QJsonObject toJson(const Term& r)
-{
-    return {{u"id"_s, r.id},
-            {u"schoolId"_s, r.schoolId},
-            {u"year"_s, r.year},
-            {u"number"_s, r.number},
-            {u"startDate"_s, r.startDate},
-            {u"endDate"_s, r.endDate},
-            {u"isCurrent"_s, r.isCurrent}};
-}
-
-QJsonObject toJson(const Campus& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"name"_s, r.name},
-            {u"address"_s, r.address}, {u"isMain"_s, r.isMain}};
-}
-
-QJsonObject toJson(const Department& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"name"_s, r.name},
-            {u"head"_s, r.head}, {u"staffCount"_s, r.staffCount}};
-}
-
-QJsonObject toJson(const SchoolClass& r)
-{
-    return {{u"id"_s, r.id},       {u"schoolId"_s, r.schoolId},         {u"name"_s, r.name},
-            {u"level"_s, r.level}, {u"classTeacher"_s, r.classTeacher}, {u"students"_s, r.students}};
-}
-
-QJsonObject toJson(const Stream& r)
-{
-    return {{u"id"_s, r.id},     {u"schoolId"_s, r.schoolId},         {u"classId"_s, r.classId},
-            {u"name"_s, r.name}, {u"classTeacher"_s, r.classTeacher}, {u"students"_s, r.students}};
-}
-
-QJsonObject toJson(const SchoolSettings& r)
-{
-    return {{u"expectedStartTime"_s, r.expectedStartTime},
-            {u"parentPortalEnabled"_s, r.parentPortalEnabled},
-            {u"notifications"_s,
-             QJsonObject{{u"absenceSms"_s, r.notifications.absenceSms},
-                         {u"feeReminders"_s, r.notifications.feeReminders},
-                         {u"resultsRelease"_s, r.notifications.resultsRelease},
-                         {u"adminDigest"_s, r.notifications.adminDigest}}},
-            {u"examClearance"_s,
-             QJsonObject{{u"enabled"_s, r.examClearance.enabled},
-                         {u"thresholdKES"_s, r.examClearance.thresholdKES}}},
-            {u"boardingEnabled"_s, r.boardingEnabled}};
 }
 
 } // namespace kitabora

@@ -8,9 +8,8 @@ using namespace Qt::StringLiterals;
 class TestStructure : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void demonstration()
-    {
-        const Stores stores;
+    void demonstration() {
+        const Stores stores = Stores::demonstration();
         QCOMPARE(schools(stores).size(), 2);
         QStringList names;
         for (const Stream& s : streamsOf(stores, u"sch-nhh"_s))
@@ -24,9 +23,8 @@ private Q_SLOTS:
         QCOMPARE(schoolSettings(stores, u"sch-mpa"_s).parentPortalEnabled, false);
     }
 
-    void defaultSettingsForUnknownSchool()
-    {
-        const Stores stores;
+    void defaultSettingsForUnknownSchool() {
+        const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nowhere"_s);
         QCOMPARE(s.parentPortalEnabled, false);
         QCOMPARE(s.boardingEnabled, false);
@@ -36,9 +34,8 @@ private Q_SLOTS:
         QCOMPARE(s.notifications.absenceSms, true);
     }
 
-    void currentTermEdges()
-    {
-        Stores stores;
+    void currentTermEdges() {
+        Stores stores = Stores::demonstration();
         for (Term& t : stores.structure.terms)
             if (t.schoolId == u"sch-nhh")
                 t.isCurrent = false;
@@ -54,9 +51,8 @@ private Q_SLOTS:
         QCOMPARE(defaultTermId(stores, u"sch-nhh"_s), QString());
     }
 
-    void sharedStreamNameResolvesToFirst()
-    {
-        Stores stores;
+    void sharedStreamNameResolvesToFirst() {
+        Stores stores = Stores::demonstration();
         Stream twin = stores.structure.streams.first();
         twin.id = u"str-nhh-twin"_s;
         twin.classId = u"cls-nhh-f1"_s;
@@ -64,11 +60,10 @@ private Q_SLOTS:
         QCOMPARE(streamByName(stores, u"sch-nhh"_s, u"4 North"_s)->id, u"str-nhh-f4n"_s);
     }
 
-    void settingsRoundTrip()
-    {
-        const Stores stores;
+    void settingsRoundTrip() {
+        const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nhh"_s);
-        const SchoolSettings back = schoolSettingsFromJson(toJson(s));
+        const SchoolSettings back = fromJson<SchoolSettings>(toJson(s));
         QCOMPARE(back.expectedStartTime, s.expectedStartTime);
         QCOMPARE(back.examClearance.thresholdKES, 20000.0);
         QCOMPARE(back.boardingEnabled, true);
