@@ -84,17 +84,7 @@ BootstrapStep usersStep() {
                 });
             },
             [](BootstrapWrite& out) {
-                QJsonArray users, assignments;
-                for (const AppUser& u : usersOf(out.stores(), out.schoolId())) {
-                    users.append(out.row(u));
-                    for (const UserAssignment& a : u.assignments) {
-                        QJsonObject row = out.row(a);
-                        row.insert(u"user_id"_s, u.id);
-                        assignments.append(row);
-                    }
-                }
-                out.put<AppUser>(users);
-                out.put<UserAssignment>(assignments);
+                out.rowsWithChildren(out.stores().users.users, &AppUser::assignments, "user_id"_L1);
             }};
 }
 

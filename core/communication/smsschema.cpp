@@ -139,19 +139,8 @@ BootstrapStep smsCampaignsStep() {
                 return true;
             },
             [](BootstrapWrite& out) {
-                QJsonArray campaigns, recipients;
-                for (const SmsCampaign& c : out.stores().sms.campaigns) {
-                    if (c.schoolId != out.schoolId())
-                        continue;
-                    campaigns.append(out.row(c));
-                    for (const SmsRecipient& r : c.recipients) {
-                        QJsonObject row = out.row(r);
-                        row.insert(u"campaign_id"_s, c.id);
-                        recipients.append(row);
-                    }
-                }
-                out.put<SmsCampaign>(campaigns);
-                out.put<SmsRecipient>(recipients);
+                out.rowsWithChildren(out.stores().sms.campaigns, &SmsCampaign::recipients,
+                                     "campaign_id"_L1);
             }};
 }
 

@@ -75,21 +75,11 @@ BootstrapStep feeStructuresStep() {
                                   });
             },
             [](BootstrapWrite& out) {
-                QJsonArray structures, items;
-                for (const FeeStructure& f : out.stores().fees.structures) {
-                    if (f.schoolId != out.schoolId())
-                        continue;
-                    QJsonObject row = out.row(f);
-                    row.insert(u"class_id"_s, out.classIds().value(f.className));
-                    structures.append(row);
-                    for (const FeeItem& item : f.items) {
-                        QJsonObject itemRow = out.row(item);
-                        itemRow.insert(u"fee_structure_id"_s, f.id);
-                        items.append(itemRow);
-                    }
-                }
-                out.put<FeeStructure>(structures);
-                out.put<FeeItem>(items);
+                out.rowsWithChildren(
+                    out.stores().fees.structures, &FeeStructure::items, "fee_structure_id"_L1,
+                    [&](const FeeStructure& f, QJsonObject& row) {
+                        row.insert(u"class_id"_s, out.classIds().value(f.className));
+                    });
             }};
 }
 

@@ -185,6 +185,34 @@ public:
         }
         put<R>(out);
     }
+    // The school's records as R's table and the children of each (the list
+    // member `children`) as C's table, every child row carrying its parent's
+    // id in keyColumn; complete(record, row) fills the parent's other columns.
+    template <Described R, Described C, typename Complete>
+    void rowsWithChildren(const QList<R>& records, QList<C> R::*children,
+                          QLatin1StringView keyColumn, Complete complete) {
+        QJsonArray parents, childRows;
+        for (const R& r : records) {
+            if (r.schoolId != m_schoolId)
+                continue;
+            QJsonObject parent = row(r);
+            complete(r, parent);
+            parents.append(parent);
+            for (const C& c : r.*children) {
+                QJsonObject child = row(c);
+                child.insert(keyColumn, r.id);
+                childRows.append(child);
+            }
+        }
+        put<R>(parents);
+        put<C>(childRows);
+    }
+    template <Described R, Described C>
+    void rowsWithChildren(const QList<R>& records, QList<C> R::*children,
+                          QLatin1StringView keyColumn) {
+        rowsWithChildren(records, children, keyColumn, [](const R&, QJsonObject&) {});
+    }
+
     template <Described R> void put(const QJsonArray& rows) {
         m_raw.insert(descriptionOf<R>().memberName(), rows);
     }

@@ -65,6 +65,39 @@ using Field = std::variant<std::monostate, QString R::*, std::optional<QString> 
                            std::optional<int> R::*, double R::*, bool R::*,
                            std::optional<bool> R::*, JsonField<R>>;
 
+namespace detail {
+
+// Reached only from a wrong description: a constant evaluation that calls a
+// function that is not constexpr does not compile, so a description whose
+// type does not fit its field, or a money column not named *_kes, is a
+// build error naming the rule it breaks.
+inline void columnTypeDoesNotFitItsField() {}
+inline void moneyColumnsAndOnlyThoseEndInKes() {}
+
+template <typename R> constexpr bool fits(ValueType type, const Field<R>& field) {
+    using std::holds_alternative;
+    if (holds_alternative<std::monostate>(field))
+        return true;
+    if (holds_alternative<QString R::*>(field))
+        return type == ValueType::Text;
+    if (holds_alternative<std::optional<QString> R::*>(field))
+        return type == ValueType::OptionalText;
+    if (holds_alternative<int R::*>(field) || holds_alternative<std::optional<int> R::*>(field))
+        return type == ValueType::Integer;
+    if (holds_alternative<double R::*>(field))
+        return type == ValueType::Number || type == ValueType::Money;
+    if (holds_alternative<bool R::*>(field) || holds_alternative<std::optional<bool> R::*>(field))
+        return type == ValueType::Bool;
+    return type == ValueType::Json;
+}
+
+constexpr bool endsInKes(const char* name, std::size_t length) {
+    return length >= 4 && name[length - 4] == '_' && name[length - 3] == 'k' &&
+           name[length - 2] == 'e' && name[length - 1] == 's';
+}
+
+} // namespace detail
+
 // One value of a record. A column with a wire name but no field is filled
 // by its area's load step (lookups such as class_id -> className, keys of
 // child tables); one with a field but no wire name is carried by the client
@@ -81,7 +114,12 @@ template <typename R> struct Column {
         : name(columnName, qsizetype(N - 1))
         , key(jsonKey, qsizetype(K - 1))
         , type(valueType)
-        , field(boundField) {}
+        , field(boundField) {
+        if (!detail::fits(valueType, boundField))
+            detail::columnTypeDoesNotFitItsField();
+        if (N > 1 && (valueType == ValueType::Money) != detail::endsInKes(columnName, N - 1))
+            detail::moneyColumnsAndOnlyThoseEndInKes();
+    }
 
     constexpr bool bound() const { return !std::holds_alternative<std::monostate>(field); }
 };
@@ -92,7 +130,8 @@ template <typename R> struct RecordDescription {
     Section section = Section::Raw;
     ParentView parent = ParentView::Hidden;
     QLatin1StringView ownUserColumn = {};    // for ParentView::OwnUser
-    std::span<const Column<R>> columns = {}; // wire columns in wire order
+    // Every value of the record; those with a wire name are in wire order.
+    std::span<const Column<R>> columns = {};
     // Restores an invariant after reading (a blank topic is no topic).
     void (*settle)(R&) = nullptr;
 
@@ -125,6 +164,12 @@ struct TableDescription {
     QLatin1StringView ownUserColumn;
     QList<ColumnDescription> columns; // the wire columns only, in wire order
 
+    // The member a column has in the bootstrap: raw rows carry their
+    // columns by name, typed records by client key (the school key of a
+    // per-school collection has none and keeps its name).
+    QLatin1StringView wireKey(const ColumnDescription& c) const {
+        return section == Section::Raw || c.key.isEmpty() ? c.name : c.key;
+    }
     QStringList columnNames() const {
         QStringList names;
         for (const ColumnDescription& c : columns)

@@ -56,12 +56,8 @@ TableSpec tableSpec(const TableDescription& d) {
     t.form = formOf(d.section);
     t.parentScope = scopeOf(d.parent);
     t.ownUserColumn = d.ownUserColumn;
-    for (const ColumnDescription& c : d.columns) {
-        // Raw rows keep their wire names; typed records their client keys,
-        // except the school key of a per-school collection, which has none.
-        const bool byName = t.form == TableForm::Raw || c.key.isEmpty();
-        t.columns.append({c.name, byName ? QString(c.name) : QString(c.key), columnType(c.type)});
-    }
+    for (const ColumnDescription& c : d.columns)
+        t.columns.append({c.name, d.wireKey(c), columnType(c.type)});
     return t;
 }
 

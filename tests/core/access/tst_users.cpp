@@ -137,7 +137,7 @@ private Q_SLOTS:
     {
         const Stores stores = Stores::demonstration();
         for (const AppUser& u : stores.users.users)
-            QCOMPARE(toJson(fromJson<AppUser>(toJson(u))), toJson(u));
+            QCOMPARE(fromJson<AppUser>(toJson(u)), u);
 
         const QJsonObject admin = toJson(*userById(stores, u"usr-013"_s));
         QVERIFY(!admin.contains(u"staffId"));

@@ -113,9 +113,9 @@ private Q_SLOTS:
     {
         const Stores stores = Stores::demonstration();
         for (const StaffMember& m : stores.staff.members)
-            QCOMPARE(toJson(fromJson<StaffMember>(toJson(m))), toJson(m));
+            QCOMPARE(fromJson<StaffMember>(toJson(m)), m);
         for (const LeaveRequest& r : stores.staff.leaveRequests)
-            QCOMPARE(toJson(fromJson<LeaveRequest>(toJson(r))), toJson(r));
+            QCOMPARE(fromJson<LeaveRequest>(toJson(r)), r);
         QVERIFY(!toJson(*staffById(stores, u"stf-009"_s)).contains(u"tscNumber"));
         QCOMPARE(toJson(*staffById(stores, u"stf-001"_s))[u"tscNumber"].toString(), u"284511"_s);
     }

@@ -361,12 +361,10 @@ private Q_SLOTS:
     void jsonRoundTrip()
     {
         const Stores stores = Stores::demonstration();
-        for (const Student& s : allStudents(stores)) {
-            const QJsonObject json = toJson(s);
-            QCOMPARE(toJson(fromJson<Student>(json)), json);
-        }
+        for (const Student& s : allStudents(stores))
+            QCOMPARE(fromJson<Student>(toJson(s)), s);
         for (const TransferRecord& t : stores.students.transfers)
-            QCOMPARE(toJson(fromJson<TransferRecord>(toJson(t))), toJson(t));
+            QCOMPARE(fromJson<TransferRecord>(toJson(t)), t);
 
         const QJsonObject suspended = toJson(*studentById(stores, u"sch-nhh"_s, u"stu-003"_s));
         QVERIFY(!suspended[u"medical"].toObject().contains(u"bloodGroup"));
