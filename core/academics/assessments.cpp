@@ -37,7 +37,7 @@ QString s(const char16_t* text) {
 
 void ensurePractice(const Stores& stores) {
     const AssessmentStore& st = stores.assessments;
-    if (st.practiceGenerated || !st.synthesiseDemonstration)
+    if (st.practiceGenerated || !st.synthesiserEnabled)
         return;
     st.practiceGenerated = true;
     st.teacher = generatePracticeAssessments(stores) + st.teacher;

@@ -69,12 +69,12 @@ QList<Assessment> demonstrationAssessments();
 struct AssessmentStore {
     QList<Assessment> formal;
     // Generated practice assessments followed by those created in this
-    // session; generated once on the first read while synthesiseDemonstration
+    // session; generated once on the first read while synthesiserEnabled
     // is on, and never rebuilt, not even by a bootstrap load.
     mutable QList<Assessment> teacher;
     mutable bool practiceGenerated = false;
     // Give the demonstration schools their practice quizzes, homework and CATs.
-    bool synthesiseDemonstration = false;
+    bool synthesiserEnabled = false;
     int customCounter = 0;
 };
 

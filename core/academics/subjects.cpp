@@ -181,7 +181,7 @@ QList<TeachingAllocation> teachingAllocations(const Stores& stores, const QStrin
     auto it = stores.subjects.allocations.find(schoolId);
     if (it != stores.subjects.allocations.end())
         return *it;
-    if (!stores.subjects.synthesiseDemonstration)
+    if (!stores.subjects.synthesiserEnabled)
         return {};
     return *stores.subjects.allocations.insert(schoolId, deriveAllocations(stores, schoolId));
 }

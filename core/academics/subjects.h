@@ -51,11 +51,11 @@ QList<Subject> demonstrationSubjects();
 
 struct SubjectStore {
     QList<Subject> subjects;
-    // School id -> allocations. While synthesiseDemonstration is on, a school
+    // School id -> allocations. While synthesiserEnabled is on, a school
     // without a group gets its allocations derived from staff and streams on
     // first use, kept until the next load; otherwise it has none.
     mutable QHash<QString, QList<TeachingAllocation>> allocations;
-    bool synthesiseDemonstration = false;
+    bool synthesiserEnabled = false;
 };
 
 QList<Subject> subjects(const Stores& stores, const QString& schoolId);

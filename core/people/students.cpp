@@ -17,7 +17,7 @@ const QList<Student>& syntheticStudents(const Stores& stores)
 {
     const StudentStore& st = stores.students;
     if (!st.syntheticBuilt) {
-        if (st.synthesiseDemonstration)
+        if (st.synthesiserEnabled)
             st.synthetic = synthesiseStudents(stores);
         st.syntheticBuilt = true;
     }

@@ -79,13 +79,13 @@ QList<TransferRecord> demonstrationTransfers();
 
 struct StudentStore {
     QList<Student> base;
-    // Built on the first read of the register while synthesiseDemonstration
+    // Built on the first read of the register while synthesiserEnabled
     // is on; a bootstrap load empties it for good (the switch off,
     // syntheticBuilt on).
     mutable QList<Student> synthetic;
     mutable bool syntheticBuilt = false;
     // Fill the demonstration schools' streams with synthetic students.
-    bool synthesiseDemonstration = false;
+    bool synthesiserEnabled = false;
     QList<TransferRecord> transfers;
     int admissionCounter = 0;
 };

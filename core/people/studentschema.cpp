@@ -87,7 +87,7 @@ BootstrapStep studentsStep() {
                 register_.base = std::move(students);
                 register_.synthetic.clear();
                 register_.syntheticBuilt = true;
-                register_.synthesiseDemonstration = false;
+                register_.synthesiserEnabled = false;
                 return true;
             },
             [](BootstrapWrite& out) { out.typed(studentsOf(out.stores(), out.schoolId())); }};

@@ -68,7 +68,7 @@ std::optional<QString> applyBootstrap(Stores& stores, const QJsonObject& payload
     // failure leaves that store and every later one as they were.
     BootstrapLoad load(stores, payload);
     for (const BootstrapStep& step : bootstrapSteps())
-        if (!step.load(load))
+        if (step.load && !step.load(load))
             return load.error();
     return std::nullopt;
 }

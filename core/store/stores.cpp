@@ -11,14 +11,14 @@ Stores Stores::demonstration() {
     s.users.users = demonstrationUsers();
     s.students.base = demonstrationStudents();
     s.students.transfers = demonstrationTransfers();
-    s.students.synthesiseDemonstration = true;
+    s.students.synthesiserEnabled = true;
     s.staff.members = demonstrationStaff();
     s.staff.leaveRequests = demonstrationLeaveRequests();
     s.grading.scales = demonstrationGradingScales();
     s.subjects.subjects = demonstrationSubjects();
-    s.subjects.synthesiseDemonstration = true;
+    s.subjects.synthesiserEnabled = true;
     s.assessments.formal = demonstrationAssessments();
-    s.assessments.synthesiseDemonstration = true;
+    s.assessments.synthesiserEnabled = true;
     s.sms.templates = builtInSmsTemplates();
     return s;
 }

@@ -27,16 +27,11 @@ QString plainNumber(double value);
 std::optional<QString> optionalText(const QJsonValue& value);
 bool boolOrFalse(const QJsonValue& value);
 QStringList textList(const QJsonValue& value);
+QJsonArray toJsonArray(const QStringList& texts);
 
-// Writing back: absent optionals are left out of the object.
-void putOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<double>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<bool>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<int>& value);
-std::optional<double> optionalNumber(const QJsonValue& value);
+// Optional values of the client form: absent when the value is absent or null.
 std::optional<bool> optionalBool(const QJsonValue& value);
 std::optional<int> optionalInt(const QJsonValue& value);
-QJsonArray toJsonArray(const QStringList& texts);
 
 // One entry per record keyed by id; a later record with the same id wins.
 template <typename Record>

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(w.user().user()->id, u"usr-001"_s);
         QCOMPARE(h.storedActingUser(), std::optional<QString>(u"usr-001"_s));
         // The bootstrap replaced the demonstration register.
-        QVERIFY(!w.stores().students.synthesiseDemonstration);
+        QVERIFY(!w.stores().students.synthesiserEnabled);
         QCOMPARE(w.router().path(), u"/"_s);
     }
 

@@ -56,7 +56,7 @@ void searchRegister(Stores& stores)
     stores.students.base = students;
     stores.students.synthetic.clear();
     stores.students.syntheticBuilt = true;
-    stores.students.synthesiseDemonstration = false;
+    stores.students.synthesiserEnabled = false;
 
     QList<StaffMember> staff;
     for (int i = 1; i <= 6; ++i)

@@ -189,7 +189,7 @@ private Q_SLOTS:
             st.structure.schools.removeFirst();
         }) << 0;
         QTest::newRow("synthesiser switched off by a load")
-            << Setup([](Stores& st) { st.students.synthesiseDemonstration = false; }) << 0;
+            << Setup([](Stores& st) { st.students.synthesiserEnabled = false; }) << 0;
     }
 
     void fillsStreamUpToTarget()
@@ -352,7 +352,7 @@ private Q_SLOTS:
     void bootstrapFormKeepsOnlyBase()
     {
         Stores stores = Stores::demonstration();
-        stores.students.synthesiseDemonstration = false;
+        stores.students.synthesiserEnabled = false;
         stores.students.syntheticBuilt = true;
         stores.students.synthetic.clear();
         QCOMPARE(ids(allStudents(stores)), ids(stores.students.base));

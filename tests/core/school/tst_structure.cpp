@@ -8,7 +8,8 @@ using namespace Qt::StringLiterals;
 class TestStructure : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void demonstration() {
+    void demonstration()
+    {
         const Stores stores = Stores::demonstration();
         QCOMPARE(schools(stores).size(), 2);
         QStringList names;
@@ -23,7 +24,8 @@ private Q_SLOTS:
         QCOMPARE(schoolSettings(stores, u"sch-mpa"_s).parentPortalEnabled, false);
     }
 
-    void defaultSettingsForUnknownSchool() {
+    void defaultSettingsForUnknownSchool()
+    {
         const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nowhere"_s);
         QCOMPARE(s.parentPortalEnabled, false);
@@ -34,7 +36,8 @@ private Q_SLOTS:
         QCOMPARE(s.notifications.absenceSms, true);
     }
 
-    void currentTermEdges() {
+    void currentTermEdges()
+    {
         Stores stores = Stores::demonstration();
         for (Term& t : stores.structure.terms)
             if (t.schoolId == u"sch-nhh")
@@ -51,7 +54,8 @@ private Q_SLOTS:
         QCOMPARE(defaultTermId(stores, u"sch-nhh"_s), QString());
     }
 
-    void sharedStreamNameResolvesToFirst() {
+    void sharedStreamNameResolvesToFirst()
+    {
         Stores stores = Stores::demonstration();
         Stream twin = stores.structure.streams.first();
         twin.id = u"str-nhh-twin"_s;
@@ -60,7 +64,8 @@ private Q_SLOTS:
         QCOMPARE(streamByName(stores, u"sch-nhh"_s, u"4 North"_s)->id, u"str-nhh-f4n"_s);
     }
 
-    void settingsRoundTrip() {
+    void settingsRoundTrip()
+    {
         const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nhh"_s);
         const SchoolSettings back = fromJson<SchoolSettings>(toJson(s));

@@ -279,7 +279,7 @@ private Q_SLOTS:
 
         // Only the payload's students remain, and the register stays that way.
         QCOMPARE(stores.students.base.size(), 1);
-        QVERIFY(!stores.students.synthesiseDemonstration);
+        QVERIFY(!stores.students.synthesiserEnabled);
         QCOMPARE(allStudents(stores).size(), 1);
 
         // A school without allocation rows has no group: it falls back to its
@@ -352,7 +352,7 @@ private Q_SLOTS:
                  u"The bootstrap payload has no \"schools\" table."_s);
         QCOMPARE(stores.structure.schools.size(), schools);
         QCOMPARE(stores.students.base.size(), students);
-        QVERIFY(stores.students.synthesiseDemonstration);
+        QVERIFY(stores.students.synthesiserEnabled);
     }
 
     void invigilatorMapLaterRowWins()

@@ -53,9 +53,9 @@ private Q_SLOTS:
 
     void synthesisersFollowTheirSwitches() {
         Stores demo = Stores::demonstration();
-        demo.students.synthesiseDemonstration = false;
-        demo.subjects.synthesiseDemonstration = false;
-        demo.assessments.synthesiseDemonstration = false;
+        demo.students.synthesiserEnabled = false;
+        demo.subjects.synthesiserEnabled = false;
+        demo.assessments.synthesiserEnabled = false;
         QCOMPARE(allStudents(demo), demo.students.base);
         QVERIFY(teachingAllocations(demo, u"sch-nhh"_s).isEmpty());
         QCOMPARE(assessments(demo, u"sch-nhh"_s), formalAssessments(demo, u"sch-nhh"_s));
