@@ -68,7 +68,7 @@ Assessment formal(const QString& id, const QString& termId, const QString& type,
 // The large school with the demonstration schools' papers on its subjects of
 // the same names, and the assessments of a closed and of the current term.
 std::unique_ptr<Stores> largeStores() {
-    auto stores = std::make_unique<Stores>();
+    auto stores = std::make_unique<Stores>(Stores::demonstration());
     makeLargeSchool(*stores);
     addDemonstrationAttendance(*stores);
     addDemonstrationMarks(*stores);

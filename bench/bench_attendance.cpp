@@ -7,7 +7,7 @@
 #include "core/attendance/history.h"
 #include "core/attendance/registers.h"
 #include "core/store/largeschool.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ namespace {
 const QString kLarge = QString::fromUtf16(kLargeSchoolId);
 
 std::unique_ptr<Stores> attendanceStores() {
-    auto stores = std::make_unique<Stores>();
+    auto stores = std::make_unique<Stores>(Stores::demonstration());
     makeLargeSchool(*stores);
     addDemonstrationAttendance(*stores);
     return stores;

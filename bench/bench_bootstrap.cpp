@@ -21,7 +21,7 @@ using namespace kitabora;
 namespace {
 
 QByteArray largePayloadBytes() {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
     return QJsonDocument(bootstrapPayload(stores, QString::fromUtf16(kLargeSchoolId)))
         .toJson(QJsonDocument::Compact);
@@ -71,7 +71,7 @@ void BM_AppliedStoresMemory(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double heapBefore = heapInUse();
-        auto stores = std::make_unique<Stores>();
+        auto stores = std::make_unique<Stores>(Stores::demonstration());
         resetPeak();
         const double rssBefore = statusKiB("VmRSS");
         state.ResumeTiming();
@@ -103,7 +103,7 @@ void BM_ParseAndApply(benchmark::State& state) {
     Clock::duration parse{}, total{};
     for (auto _ : state) {
         state.PauseTiming();
-        auto stores = std::make_unique<Stores>();
+        auto stores = std::make_unique<Stores>(Stores::demonstration());
         state.ResumeTiming();
         const auto t0 = Clock::now();
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);

@@ -24,7 +24,7 @@ void fillLargeSchool(Stores& stores) {
 }
 
 void BM_RecipientsFloor(benchmark::State& state) {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     fillLargeSchool(stores);
     qsizetype n = 0;
     for (auto _ : state) {
@@ -37,7 +37,7 @@ void BM_RecipientsFloor(benchmark::State& state) {
 BENCHMARK(BM_RecipientsFloor)->Unit(benchmark::kMillisecond);
 
 void BM_EstimateAllParents(benchmark::State& state) {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     fillLargeSchool(stores);
     SmsEstimate e;
     for (auto _ : state) {
@@ -50,7 +50,7 @@ void BM_EstimateAllParents(benchmark::State& state) {
 BENCHMARK(BM_EstimateAllParents)->Unit(benchmark::kMillisecond);
 
 void BM_SendAllParents(benchmark::State& state) {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     fillLargeSchool(stores);
     qsizetype n = 0;
     for (auto _ : state) {

@@ -25,7 +25,7 @@ QString largeId() {
 
 // The large school with its synthesised ledger and a 500-line match queue.
 Stores largeSchool() {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
     synthesiseFinance(stores, largeId(), {500, 12});
     return stores;

@@ -111,7 +111,7 @@ BENCHMARK(BM_SessionKeepAlive)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BootstrapLargeSchool(benchmark::State& state)
 {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
     const QList<AppUser> users = usersOf(stores, QString::fromUtf16(kLargeSchoolId));
     const QByteArray principal = users.isEmpty() ? QByteArray() : users.first().id.toUtf8();

@@ -77,7 +77,7 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
     }
     QTemporaryDir dir;
     QSettings settings(dir.filePath(u"bench.ini"_s), QSettings::IniFormat);
-    kitabora::Stores stores;
+    kitabora::Stores stores = kitabora::Stores::demonstration();
     kitabora::UserContext user(stores, settings);
     kitabora::ApiClient api(service->baseUrl().toString(), user);
     user.start(api);

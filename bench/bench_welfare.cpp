@@ -116,12 +116,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // Built once and shared by the runs; the summary benchmarks read the
     // register after its first build.
-    Stores conduct;
+    Stores conduct = Stores::demonstration();
     withConduct(conduct);
     allConductRecords(conduct);
-    Stores rebuilt;
+    Stores rebuilt = Stores::demonstration();
     withConduct(rebuilt);
-    Stores boarding;
+    Stores boarding = Stores::demonstration();
     withBoarding(boarding);
 
     const auto ms = benchmark::kMillisecond;

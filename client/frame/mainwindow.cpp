@@ -21,7 +21,7 @@ namespace kitabora {
 
 MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent)
-    , m_stores(std::make_unique<Stores>())
+    , m_stores(std::make_unique<Stores>(Stores::demonstration()))
     , m_settings(settings ? std::move(settings)
                           : std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                                         u"kitabora"_s, u"Kitabora"_s))

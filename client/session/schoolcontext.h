@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/store/structure.h"
+#include "core/school/structure.h"
 
 #include <QObject>
 #include <QString>

@@ -21,15 +21,16 @@ std::optional<Session> sessionFromJson(const QJsonObject& o, QString* error)
         return fail(u"The session answer names no school"_s);
 
     Session s;
-    s.user = appUserFromJson(user.toObject());
-    s.school = schoolFromJson(school.toObject());
+    s.user = fromJson<AppUser>(user.toObject());
+    s.school = fromJson<School>(school.toObject());
     // A session without settings means the school runs on the defaults.
-    s.settings = o.value(u"settings").isObject() ? schoolSettingsFromJson(o.value(u"settings").toObject())
-                                                  : SchoolSettings{};
+    s.settings = o.value(u"settings").isObject()
+                     ? fromJson<SchoolSettings>(o.value(u"settings").toObject())
+                     : SchoolSettings{};
     const QJsonArray streams = o.value(u"streams").toArray();
     s.streams.reserve(streams.size());
     for (const QJsonValue& v : streams)
-        s.streams.append(streamFromJson(v.toObject()));
+        s.streams.append(fromJson<Stream>(v.toObject()));
     return s;
 }
 

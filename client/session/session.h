@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/access/users.h"
-#include "core/store/structure.h"
+#include "core/school/structure.h"
 
 #include <QJsonObject>
 #include <QList>

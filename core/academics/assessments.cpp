@@ -2,7 +2,6 @@
 
 #include "core/academics/practice.h"
 #include "core/store/stores.h"
-#include "core/util/wire.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -13,6 +12,11 @@
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
+
+std::optional<QString> trimmedTopic(const QString& topic) {
+    const QString t = topic.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
 
 namespace {
 
@@ -31,14 +35,9 @@ QString s(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
-std::optional<QString> trimmedTopic(const QString& topic) {
-    const QString t = topic.trimmed();
-    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
-}
-
 void ensurePractice(const Stores& stores) {
     const AssessmentStore& st = stores.assessments;
-    if (st.practiceGenerated)
+    if (st.practiceGenerated || !st.synthesiserEnabled)
         return;
     st.practiceGenerated = true;
     st.teacher = generatePracticeAssessments(stores) + st.teacher;
@@ -261,43 +260,6 @@ bool removeAssessment(Stores& stores, const QString& id) {
         return true;
     }
     return false;
-}
-
-Assessment assessmentFromJson(const QJsonObject& o) {
-    Assessment a;
-    a.id = textOrEmpty(o[u"id"]);
-    a.schoolId = textOrEmpty(o[u"schoolId"]);
-    a.termId = textOrEmpty(o[u"termId"]);
-    a.name = textOrEmpty(o[u"name"]);
-    a.type = textOrEmpty(o[u"type"]);
-    a.weight = numberOr0(o[u"weight"]);
-    a.maxScore = numberOr0(o[u"maxScore"]);
-    a.isLocked = boolOrFalse(o[u"isLocked"]);
-    a.date = optionalText(o[u"date"]);
-    a.subjectId = optionalText(o[u"subjectId"]);
-    a.streamId = optionalText(o[u"streamId"]);
-    a.createdBy = optionalText(o[u"createdBy"]);
-    a.practiceOnly = optionalBool(o[u"practiceOnly"]);
-    a.topic = trimmedTopic(textOrEmpty(o[u"topic"]));
-    return a;
-}
-
-QJsonObject toJson(const Assessment& r) {
-    QJsonObject o{{u"id"_s, r.id},
-                  {u"schoolId"_s, r.schoolId},
-                  {u"termId"_s, r.termId},
-                  {u"name"_s, r.name},
-                  {u"type"_s, r.type},
-                  {u"weight"_s, r.weight},
-                  {u"maxScore"_s, r.maxScore},
-                  {u"isLocked"_s, r.isLocked}};
-    putOptional(o, u"date"_s, r.date);
-    putOptional(o, u"subjectId"_s, r.subjectId);
-    putOptional(o, u"streamId"_s, r.streamId);
-    putOptional(o, u"createdBy"_s, r.createdBy);
-    putOptional(o, u"practiceOnly"_s, r.practiceOnly);
-    putOptional(o, u"topic"_s, r.topic);
-    return o;
 }
 
 } // namespace kitabora

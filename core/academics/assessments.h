@@ -3,7 +3,8 @@
 #include "core/academics/markstore.h"
 #include "core/academics/subjects.h"
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Stores;
 
 struct Assessment {
@@ -31,6 +33,8 @@ struct Assessment {
     std::optional<QString> createdBy; // present exactly on teacher-created assessments
     std::optional<bool> practiceOnly;
     std::optional<QString> topic; // never blank when present
+
+    friend bool operator==(const Assessment&, const Assessment&) = default;
 };
 
 struct AssessmentDraft {
@@ -65,12 +69,14 @@ struct AssessmentChanges {
 QList<Assessment> demonstrationAssessments();
 
 struct AssessmentStore {
-    QList<Assessment> formal = demonstrationAssessments();
+    QList<Assessment> formal;
     // Generated practice assessments followed by those created in this
-    // session; generated once on the first read and never rebuilt, not even
-    // by a bootstrap load.
+    // session; generated once on the first read while synthesiserEnabled
+    // is on, and never rebuilt, not even by a bootstrap load.
     mutable QList<Assessment> teacher;
     mutable bool practiceGenerated = false;
+    // Give the demonstration schools their practice quizzes, homework and CATs.
+    bool synthesiserEnabled = false;
     int customCounter = 0;
     // The marks hang on the assessments; see MarkStore for when it is built.
     mutable MarkStore marks;
@@ -142,7 +148,12 @@ bool updateAssessment(Stores& stores, const QString& id, const AssessmentChanges
 // Teacher-created assessments only; false for formal or unknown ids.
 bool removeAssessment(Stores& stores, const QString& id);
 
-Assessment assessmentFromJson(const QJsonObject& o);
-QJsonObject toJson(const Assessment& r);
+// A topic is kept trimmed, and a blank one is no topic.
+std::optional<QString> trimmedTopic(const QString& topic);
+
+const RecordDescription<Assessment>& describe(Tag<Assessment>);
+
+// Bootstrap step 4: the formal assessments.
+BootstrapStep assessmentsStep();
 
 } // namespace kitabora

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Exam {
     QString id;
@@ -61,11 +64,33 @@ struct ExamStore {
 // The invigilator map's key for one sitting in one room.
 QString invigilatorKey(const QString& sittingId, const QString& roomId);
 
-Exam examFromJson(const QJsonObject& o);
-ExamRoom examRoomFromJson(const QJsonObject& o);
-SeatAssignment seatAssignmentFromJson(const QJsonObject& o);
-QJsonObject toJson(const Exam& r);
-QJsonObject toJson(const ExamRoom& r);
-QJsonObject toJson(const SeatAssignment& r);
+// Rows of the wire tables that list an exam's classes and subjects, and
+// the invigilator chosen for one sitting in one room.
+struct ExamClass {
+    QString examId;
+    QString classId;
+};
+
+struct ExamSubject {
+    QString examId;
+    QString subjectId;
+};
+
+struct InvigilatorAssignment {
+    QString sittingId;
+    QString roomId;
+    QString staffId;
+};
+
+const RecordDescription<ExamClass>& describe(Tag<ExamClass>);
+const RecordDescription<ExamSubject>& describe(Tag<ExamSubject>);
+const RecordDescription<Exam>& describe(Tag<Exam>);
+const RecordDescription<ExamRoom>& describe(Tag<ExamRoom>);
+const RecordDescription<InvigilatorAssignment>& describe(Tag<InvigilatorAssignment>);
+
+// Bootstrap steps 12 and 13 (exams), 21 (rooms) and 22 (invigilators).
+BootstrapStep examsStep();
+BootstrapStep examRoomsStep();
+BootstrapStep invigilatorsStep();
 
 } // namespace kitabora

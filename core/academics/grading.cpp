@@ -1,9 +1,7 @@
 #include "core/academics/grading.h"
 
 #include "core/store/stores.h"
-#include "core/util/wire.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -144,33 +142,6 @@ QString validateGradingBands(const QList<GradeBand>& bands) {
     if (!startsAtZero)
         return u"One band must start at 0 so every score maps to a grade."_s;
     return {};
-}
-
-GradeBand gradeBandFromJson(const QJsonObject& o) {
-    return {textOrEmpty(o[u"grade"]), numberOr0(o[u"minScore"]), optionalInt(o[u"points"]),
-            textOrEmpty(o[u"remark"])};
-}
-
-GradingScale gradingScaleFromJson(const QJsonObject& o) {
-    GradingScale scale{textOrEmpty(o[u"system"]), {}};
-    const QJsonArray bands = o[u"bands"].toArray();
-    scale.bands.reserve(bands.size());
-    for (const QJsonValue& b : bands)
-        scale.bands.append(gradeBandFromJson(b.toObject()));
-    return scale;
-}
-
-QJsonObject toJson(const GradeBand& r) {
-    QJsonObject o{{u"grade"_s, r.grade}, {u"minScore"_s, r.minScore}, {u"remark"_s, r.remark}};
-    putOptional(o, u"points"_s, r.points);
-    return o;
-}
-
-QJsonObject toJson(const GradingScale& r) {
-    QJsonArray bands;
-    for (const GradeBand& b : r.bands)
-        bands.append(toJson(b));
-    return {{u"system"_s, r.system}, {u"bands"_s, bands}};
 }
 
 } // namespace kitabora

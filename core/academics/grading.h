@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 namespace kitabora {
 
 struct Stores;
+struct BootstrapStep;
 
 struct GradeBand {
     QString grade;
@@ -17,11 +19,15 @@ struct GradeBand {
         0; // inclusive lower cut-off in percent; NaN while an editor cell is not a number
     std::optional<int> points;
     QString remark;
+
+    friend bool operator==(const GradeBand&, const GradeBand&) = default;
 };
 
 struct GradingScale {
     QString system;         // "8-4-4" or "CBC"; points are reported only for "8-4-4"
     QList<GradeBand> bands; // any stored order; readers sort highest cut-off first
+
+    friend bool operator==(const GradingScale&, const GradingScale&) = default;
 };
 
 struct GradeResult {
@@ -40,7 +46,7 @@ GradingScale fallbackGradingScale();
 QHash<QString, GradingScale> demonstrationGradingScales();
 
 struct GradingStore {
-    QHash<QString, GradingScale> scales = demonstrationGradingScales();
+    QHash<QString, GradingScale> scales;
 };
 
 // The school's scale with its bands sorted by cut-off, highest first (stable).
@@ -60,9 +66,10 @@ QStringList bandRanges(const GradingScale& scale);
 // The first failed rule of an edited scale, or an empty text when it may be saved.
 QString validateGradingBands(const QList<GradeBand>& bands);
 
-GradeBand gradeBandFromJson(const QJsonObject& o);
-GradingScale gradingScaleFromJson(const QJsonObject& o);
-QJsonObject toJson(const GradeBand& r);
-QJsonObject toJson(const GradingScale& r);
+const RecordDescription<GradeBand>& describe(Tag<GradeBand>);
+const RecordDescription<GradingScale>& describe(Tag<GradingScale>);
+
+// Bootstrap step 3: the grading scales, merged per school.
+BootstrapStep gradingStep();
 
 } // namespace kitabora

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct ReportComment {
     QString schoolId;
@@ -21,7 +24,9 @@ struct ReportCommentStore {
     QList<ReportComment> comments;
 };
 
-ReportComment reportCommentFromJson(const QJsonObject& o);
-QJsonObject toJson(const ReportComment& r);
+const RecordDescription<ReportComment>& describe(Tag<ReportComment>);
+
+// Bootstrap step 19.
+BootstrapStep reportCommentsStep();
 
 } // namespace kitabora

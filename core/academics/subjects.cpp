@@ -3,9 +3,6 @@
 #include "core/academics/assessments.h"
 #include "core/store/stores.h"
 #include "core/util/records.h"
-#include "core/util/wire.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -182,9 +179,11 @@ bool subjectOffersClass(const Subject& subject, const QString& className) {
 
 QList<TeachingAllocation> teachingAllocations(const Stores& stores, const QString& schoolId) {
     auto it = stores.subjects.allocations.find(schoolId);
-    if (it == stores.subjects.allocations.end())
-        it = stores.subjects.allocations.insert(schoolId, deriveAllocations(stores, schoolId));
-    return *it;
+    if (it != stores.subjects.allocations.end())
+        return *it;
+    if (!stores.subjects.synthesiserEnabled)
+        return {};
+    return *stores.subjects.allocations.insert(schoolId, deriveAllocations(stores, schoolId));
 }
 
 QList<TeachingAllocation> allocationsOfStaff(const Stores& stores, const QString& schoolId,
@@ -218,59 +217,6 @@ QList<SubjectPaper> papersFor(const Stores& stores, const QString& schoolId,
         if (s.id == subjectId && s.schoolId == schoolId)
             return s.papers.value_or(QList<SubjectPaper>{});
     return {};
-}
-
-SubjectPaper subjectPaperFromJson(const QJsonObject& o) {
-    return {textOrEmpty(o[u"code"]), textOrEmpty(o[u"name"]), numberOr0(o[u"weight"]),
-            numberOr0(o[u"maxScore"]), optionalText(o[u"description"])};
-}
-
-Subject subjectFromJson(const QJsonObject& o) {
-    Subject s{textOrEmpty(o[u"id"]),         textOrEmpty(o[u"schoolId"]),
-              textOrEmpty(o[u"name"]),       textOrEmpty(o[u"code"]),
-              textOrEmpty(o[u"department"]), textOrEmpty(o[u"level"]),
-              textOrEmpty(o[u"teacher"]),    std::nullopt};
-    const QJsonValue papers = o[u"papers"];
-    if (papers.isArray()) {
-        QList<SubjectPaper> list;
-        for (const QJsonValue& p : papers.toArray())
-            list.append(subjectPaperFromJson(p.toObject()));
-        s.papers = list;
-    }
-    return s;
-}
-
-TeachingAllocation teachingAllocationFromJson(const QJsonObject& o) {
-    return {textOrEmpty(o[u"id"]),        textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"staffId"]),
-            textOrEmpty(o[u"subjectId"]), textOrEmpty(o[u"classId"]),  textOrEmpty(o[u"streamId"])};
-}
-
-QJsonObject toJson(const SubjectPaper& r) {
-    QJsonObject o{{u"code"_s, r.code},
-                  {u"name"_s, r.name},
-                  {u"weight"_s, r.weight},
-                  {u"maxScore"_s, r.maxScore}};
-    putOptional(o, u"description"_s, r.description);
-    return o;
-}
-
-QJsonObject toJson(const Subject& r) {
-    QJsonObject o{{u"id"_s, r.id},          {u"schoolId"_s, r.schoolId},     {u"name"_s, r.name},
-                  {u"code"_s, r.code},      {u"department"_s, r.department}, {u"level"_s, r.level},
-                  {u"teacher"_s, r.teacher}};
-    if (r.papers) {
-        QJsonArray papers;
-        for (const SubjectPaper& p : *r.papers)
-            papers.append(toJson(p));
-        o.insert(u"papers"_s, papers);
-    }
-    return o;
-}
-
-QJsonObject toJson(const TeachingAllocation& r) {
-    return {{u"id"_s, r.id},           {u"schoolId"_s, r.schoolId},
-            {u"staffId"_s, r.staffId}, {u"subjectId"_s, r.subjectId},
-            {u"classId"_s, r.classId}, {u"streamId"_s, r.streamId}};
 }
 
 } // namespace kitabora

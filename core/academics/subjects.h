@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
 #include <QHash>
-#include <QJsonObject>
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Stores;
 struct Assessment;
 
@@ -17,6 +19,8 @@ struct SubjectPaper {
     double weight = 0;
     double maxScore = 0;
     std::optional<QString> description; // "practical" in it marks a practical paper
+
+    friend bool operator==(const SubjectPaper&, const SubjectPaper&) = default;
 };
 
 struct Subject {
@@ -28,6 +32,8 @@ struct Subject {
     QString level;                             // "Form 1–4", "Grade 4–8"
     QString teacher;                           // subject head, shown only
     std::optional<QList<SubjectPaper>> papers; // absent or empty: a single paper
+
+    friend bool operator==(const Subject&, const Subject&) = default;
 };
 
 struct TeachingAllocation {
@@ -37,15 +43,19 @@ struct TeachingAllocation {
     QString subjectId;
     QString classId;
     QString streamId;
+
+    friend bool operator==(const TeachingAllocation&, const TeachingAllocation&) = default;
 };
 
 QList<Subject> demonstrationSubjects();
 
 struct SubjectStore {
-    QList<Subject> subjects = demonstrationSubjects();
-    // School id -> allocations. A school without a group gets its allocations
-    // derived from staff and streams on first use, kept until the next load.
+    QList<Subject> subjects;
+    // School id -> allocations. While synthesiserEnabled is on, a school
+    // without a group gets its allocations derived from staff and streams on
+    // first use, kept until the next load; otherwise it has none.
     mutable QHash<QString, QList<TeachingAllocation>> allocations;
+    bool synthesiserEnabled = false;
 };
 
 QList<Subject> subjects(const Stores& stores, const QString& schoolId);
@@ -67,11 +77,12 @@ void loadTeachingAllocations(Stores& stores, const QList<TeachingAllocation>& ro
 QList<SubjectPaper> papersFor(const Stores& stores, const QString& schoolId,
                               const QString& subjectId, const Assessment& assessment);
 
-SubjectPaper subjectPaperFromJson(const QJsonObject& o);
-Subject subjectFromJson(const QJsonObject& o);
-TeachingAllocation teachingAllocationFromJson(const QJsonObject& o);
-QJsonObject toJson(const SubjectPaper& r);
-QJsonObject toJson(const Subject& r);
-QJsonObject toJson(const TeachingAllocation& r);
+const RecordDescription<SubjectPaper>& describe(Tag<SubjectPaper>);
+const RecordDescription<Subject>& describe(Tag<Subject>);
+const RecordDescription<TeachingAllocation>& describe(Tag<TeachingAllocation>);
+
+// Bootstrap step 4: subjects, then allocations grouped by school.
+BootstrapStep subjectsStep();
+BootstrapStep allocationsStep();
 
 } // namespace kitabora

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 // The standing objectives of one teaching allocation, shown on every slot of it.
 struct SlotDescription {
@@ -57,11 +60,13 @@ struct TimetableStore {
     QList<HomeworkAssignment> homework;
 };
 
-SlotDescription slotDescriptionFromJson(const QJsonObject& o);
-LessonEntry lessonEntryFromJson(const QJsonObject& o);
-HomeworkAssignment homeworkAssignmentFromJson(const QJsonObject& o);
-QJsonObject toJson(const SlotDescription& r);
-QJsonObject toJson(const LessonEntry& r);
-QJsonObject toJson(const HomeworkAssignment& r);
+const RecordDescription<SlotDescription>& describe(Tag<SlotDescription>);
+const RecordDescription<LessonEntry>& describe(Tag<LessonEntry>);
+const RecordDescription<HomeworkAssignment>& describe(Tag<HomeworkAssignment>);
+
+// Bootstrap steps 9 to 11.
+BootstrapStep slotDescriptionsStep();
+BootstrapStep lessonEntriesStep();
+BootstrapStep homeworkStep();
 
 } // namespace kitabora

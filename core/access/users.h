@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
 
+struct BootstrapStep;
+class WireTableReader;
 struct Stores;
 
 // "classTeacherOf" (classId, streamId), "subjectTeacherOf" (subjectId, classId),
@@ -18,6 +21,8 @@ struct UserAssignment {
     std::optional<QString> subjectId;
     std::optional<QString> departmentId;
     std::optional<QString> studentId;
+
+    friend bool operator==(const UserAssignment&, const UserAssignment&) = default;
 };
 
 struct AppUser {
@@ -31,21 +36,28 @@ struct AppUser {
     QList<UserAssignment> assignments;
     QString status; // "active", "invited", ...
     QString lastActive; // YYYY-MM-DD HH:MM
+
+    friend bool operator==(const AppUser&, const AppUser&) = default;
 };
 
 QList<AppUser> demonstrationUsers();
 
 struct UserStore {
-    QList<AppUser> users = demonstrationUsers();
+    QList<AppUser> users;
 };
 
 QList<AppUser> usersOf(const Stores& stores, const QString& schoolId);
 // Pointer into the store, or nullptr; valid until the store changes.
 const AppUser* userById(const Stores& stores, const QString& userId);
 
-UserAssignment userAssignmentFromJson(const QJsonObject& o);
-AppUser appUserFromJson(const QJsonObject& o);
-QJsonObject toJson(const UserAssignment& r);
-QJsonObject toJson(const AppUser& r);
+const RecordDescription<UserAssignment>& describe(Tag<UserAssignment>);
+const RecordDescription<AppUser>& describe(Tag<AppUser>);
+
+// A user_assignments row in client form: its type picks the ids it carries,
+// and an unknown type is read as a guardian link.
+UserAssignment userAssignmentFromRow(WireTableReader& row);
+
+// Bootstrap steps 24 and 25: assignments grouped by user, then the users.
+BootstrapStep usersStep();
 
 } // namespace kitabora

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 // One line of the recent-activity feed; only ever loaded, never made here.
 struct ActivityItem {
@@ -22,7 +25,9 @@ struct ActivityStore {
     QList<ActivityItem> items;
 };
 
-ActivityItem activityItemFromJson(const QJsonObject& o);
-QJsonObject toJson(const ActivityItem& r);
+const RecordDescription<ActivityItem>& describe(Tag<ActivityItem>);
+
+// Bootstrap step 26.
+BootstrapStep activityStep();
 
 } // namespace kitabora

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct StudentAttendanceRecord {
     QString id;
@@ -67,11 +70,12 @@ struct AttendanceStore {
     bool synthesiserEnabled = false;
 };
 
-StudentAttendanceRecord studentAttendanceRecordFromJson(const QJsonObject& o);
-DailyRegister dailyRegisterFromJson(const QJsonObject& o);
-StaffAttendanceRecord staffAttendanceRecordFromJson(const QJsonObject& o);
-QJsonObject toJson(const StudentAttendanceRecord& r);
-QJsonObject toJson(const DailyRegister& r);
-QJsonObject toJson(const StaffAttendanceRecord& r);
+const RecordDescription<StudentAttendanceRecord>& describe(Tag<StudentAttendanceRecord>);
+const RecordDescription<DailyRegister>& describe(Tag<DailyRegister>);
+const RecordDescription<StaffAttendanceRecord>& describe(Tag<StaffAttendanceRecord>);
+
+// Bootstrap steps 14 (student records and registers together) and 15.
+BootstrapStep studentAttendanceStep();
+BootstrapStep staffAttendanceStep();
 
 } // namespace kitabora

@@ -1,6 +1,6 @@
 #include "core/attendance/attendancedemo.h"
 
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +42,12 @@ constexpr char16_t kYesterday[] = u"2026-08-12";
 } // namespace
 
 void addDemonstrationAttendance(Stores& stores) {
+    // Building again over itself replaces the demonstration schools' records.
+    const auto demonstration = [](const auto& r) {
+        return r.schoolId == u"sch-nhh" || r.schoolId == u"sch-mpa";
+    };
+    stores.attendance.registers.removeIf(demonstration);
+    stores.attendance.studentRecords.removeIf(demonstration);
     const RegisterSeed registers[] = {
         {u"reg-nhh-001", u"sch-nhh", u"Form 4", u"4 North", 36, 1, 1, 38, u"Grace Achieng"},
         {u"reg-nhh-002", u"sch-nhh", u"Form 4", u"4 South", 35, 2, 1, 38, u"Samuel Kiprono"},

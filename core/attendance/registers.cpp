@@ -1,6 +1,6 @@
 #include "core/attendance/registers.h"
 
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/records.h"

@@ -2,7 +2,7 @@
 
 #include "core/attendance/history.h"
 #include "core/attendance/registers.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/hash.h"

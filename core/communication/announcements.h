@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Announcement {
     QString id;
@@ -38,9 +41,11 @@ struct AnnouncementStore {
     QList<MessageLogEntry> messageLog;
 };
 
-Announcement announcementFromJson(const QJsonObject& o);
-MessageLogEntry messageLogEntryFromJson(const QJsonObject& o);
-QJsonObject toJson(const Announcement& r);
-QJsonObject toJson(const MessageLogEntry& r);
+const RecordDescription<Announcement>& describe(Tag<Announcement>);
+const RecordDescription<MessageLogEntry>& describe(Tag<MessageLogEntry>);
+
+// Bootstrap step 20.
+BootstrapStep announcementsStep();
+BootstrapStep messageLogStep();
 
 } // namespace kitabora

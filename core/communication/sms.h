@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct SmsTemplate {
     QString key;
@@ -51,7 +54,7 @@ struct SmsCampaign {
 QList<SmsTemplate> builtInSmsTemplates();
 
 struct SmsStore {
-    QList<SmsTemplate> templates = builtInSmsTemplates();
+    QList<SmsTemplate> templates;
     // Built with the send machinery on first use unless a load filled them.
     mutable QList<SmsCampaign> campaigns;
     mutable bool campaignsBuilt = false;
@@ -64,11 +67,28 @@ struct SmsStore {
     bool demonstrationCampaigns = false;
 };
 
-SmsTemplate smsTemplateFromJson(const QJsonObject& o);
-SmsRecipient smsRecipientFromJson(const QJsonObject& o);
-SmsCampaign smsCampaignFromJson(const QJsonObject& o);
-QJsonObject toJson(const SmsTemplate& r);
-QJsonObject toJson(const SmsRecipient& r);
-QJsonObject toJson(const SmsCampaign& r);
+// Rows of the wire tables behind templates and credit.
+struct SmsTemplateVariable {
+    QString templateKey;
+    QString variable;
+};
+
+// Only "topup" entries count towards a school's credit.
+struct SmsCreditEntry {
+    QString schoolId;
+    QString kind;
+    qint64 amount = 0; // cents
+};
+
+const RecordDescription<SmsTemplateVariable>& describe(Tag<SmsTemplateVariable>);
+const RecordDescription<SmsTemplate>& describe(Tag<SmsTemplate>);
+const RecordDescription<SmsRecipient>& describe(Tag<SmsRecipient>);
+const RecordDescription<SmsCampaign>& describe(Tag<SmsCampaign>);
+const RecordDescription<SmsCreditEntry>& describe(Tag<SmsCreditEntry>);
+
+// Bootstrap step 23: templates, campaigns, then the credit ledger (merged per school).
+BootstrapStep smsTemplatesStep();
+BootstrapStep smsCampaignsStep();
+BootstrapStep smsCreditStep();
 
 } // namespace kitabora

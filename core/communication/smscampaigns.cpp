@@ -4,7 +4,7 @@
 #include "core/communication/numbering.h"
 #include "core/communication/smsmoney.h"
 #include "core/communication/smstemplates.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 #include <algorithm>

@@ -32,19 +32,6 @@ qint64 smsCost(QStringView text) {
     return smsSegments(text) * kSmsCentsPerSegment;
 }
 
-qint64 centsFromWireKes(double kes) {
-    const double cents = kes * 100.0;
-    // Beyond this the double no longer holds whole cents, let alone a qint64.
-    constexpr double kLimit = 9.0e15;
-    if (!std::isfinite(cents) || cents > kLimit || cents < -kLimit)
-        return 0;
-    return std::llround(cents);
-}
-
-double wireKesFromCents(qint64 cents) {
-    return static_cast<double>(cents) / 100.0;
-}
-
 QString twoDecimals(qint64 cents) {
     const bool negative = cents < 0;
     const qint64 magnitude = negative ? -cents : cents;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/money.h"
+
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -16,12 +18,6 @@ inline constexpr qint64 kSmsCentsPerSegment = 80;
 int smsSegments(QStringView text);
 // Segments x 0.80, in cents.
 qint64 smsCost(QStringView text);
-
-// Shillings as the wire carries them -> cents, rounded to the nearest cent
-// (halves away from zero); a value that is not finite gives 0.
-qint64 centsFromWireKes(double kes);
-// Cents -> shillings for the wire; exact for every amount below 2^53 cents.
-double wireKesFromCents(qint64 cents);
 
 // "2.40", "2500.00", "-1.05": two decimals, no digit grouping.
 QString twoDecimals(qint64 cents);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/finance/fees.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 
 #include <QList>
 #include <QString>

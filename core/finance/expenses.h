@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Expense {
     QString id;
@@ -39,9 +42,11 @@ struct ExpenseStore {
     QList<Scholarship> scholarships;
 };
 
-Expense expenseFromJson(const QJsonObject& o);
-Scholarship scholarshipFromJson(const QJsonObject& o);
-QJsonObject toJson(const Expense& r);
-QJsonObject toJson(const Scholarship& r);
+const RecordDescription<Expense>& describe(Tag<Expense>);
+const RecordDescription<Scholarship>& describe(Tag<Scholarship>);
+
+// Bootstrap step 23.
+BootstrapStep expensesStep();
+BootstrapStep scholarshipsStep();
 
 } // namespace kitabora

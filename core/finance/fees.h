@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct FeeItem {
     QString name;
@@ -49,11 +52,12 @@ struct FeeStore {
     QList<Invoice> invoices;
 };
 
-FeeItem feeItemFromJson(const QJsonObject& o);
-FeeStructure feeStructureFromJson(const QJsonObject& o);
-Invoice invoiceFromJson(const QJsonObject& o);
-QJsonObject toJson(const FeeItem& r);
-QJsonObject toJson(const FeeStructure& r);
-QJsonObject toJson(const Invoice& r);
+const RecordDescription<FeeItem>& describe(Tag<FeeItem>);
+const RecordDescription<FeeStructure>& describe(Tag<FeeStructure>);
+const RecordDescription<Invoice>& describe(Tag<Invoice>);
+
+// Bootstrap step 23.
+BootstrapStep feeStructuresStep();
+BootstrapStep invoicesStep();
 
 } // namespace kitabora

@@ -1,7 +1,7 @@
 #include "core/finance/billingplan.h"
 #include "core/finance/financesynthesiser.h"
 #include "core/finance/invoicing.h"
-#include "core/finance/money.h"
+#include "core/util/money.h"
 #include "core/store/stores.h"
 
 using namespace Qt::StringLiterals;

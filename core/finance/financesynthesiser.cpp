@@ -2,7 +2,7 @@
 
 #include "core/finance/billingplan.h"
 #include "core/finance/invoicing.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/hash.h"

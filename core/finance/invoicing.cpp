@@ -1,8 +1,8 @@
 #include "core/finance/invoicing.h"
 
 #include "core/finance/ledger.h"
-#include "core/finance/money.h"
-#include "core/store/reference.h"
+#include "core/util/money.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/records.h"
 

@@ -1,7 +1,7 @@
 #include "core/finance/ledger.h"
 
 #include "core/finance/invoicing.h"
-#include "core/finance/money.h"
+#include "core/util/money.h"
 #include "core/finance/schoolledger.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"

@@ -2,7 +2,7 @@
 
 #include "core/finance/fees.h"
 #include "core/finance/payments.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 
 #include <QList>
 #include <QString>

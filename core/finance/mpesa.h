@@ -1,12 +1,15 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 // The share of one paybill transaction given to one student.
 struct MpesaAllocation {
@@ -39,9 +42,17 @@ struct MpesaStore {
     QList<MpesaTransaction> transactions;
 };
 
-MpesaAllocation mpesaAllocationFromJson(const QJsonObject& o);
-MpesaTransaction mpesaTransactionFromJson(const QJsonObject& o);
-QJsonObject toJson(const MpesaAllocation& r);
-QJsonObject toJson(const MpesaTransaction& r);
+// A receipt number written against one allocation, as the wire lists them.
+struct MpesaAllocationReceipt {
+    QString allocationId;
+    QString receiptNo;
+};
+
+const RecordDescription<MpesaAllocationReceipt>& describe(Tag<MpesaAllocationReceipt>);
+const RecordDescription<MpesaAllocation>& describe(Tag<MpesaAllocation>);
+const RecordDescription<MpesaTransaction>& describe(Tag<MpesaTransaction>);
+
+// Bootstrap step 23.
+BootstrapStep mpesaStep();
 
 } // namespace kitabora

@@ -2,9 +2,9 @@
 
 #include "core/finance/arrears.h"
 #include "core/finance/invoicing.h"
-#include "core/finance/money.h"
+#include "core/util/money.h"
 #include "core/finance/schoolledger.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 #include <QSet>

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Payment {
     QString id;
@@ -65,9 +68,11 @@ struct PaymentStore {
     int promiseCounter = 100;
 };
 
-Payment paymentFromJson(const QJsonObject& o);
-PaymentPromise paymentPromiseFromJson(const QJsonObject& o);
-QJsonObject toJson(const Payment& r);
-QJsonObject toJson(const PaymentPromise& r);
+const RecordDescription<Payment>& describe(Tag<Payment>);
+const RecordDescription<PaymentPromise>& describe(Tag<PaymentPromise>);
+
+// Bootstrap step 23.
+BootstrapStep paymentsStep();
+BootstrapStep paymentPromisesStep();
 
 } // namespace kitabora

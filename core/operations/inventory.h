@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Asset {
     QString id;
@@ -51,11 +54,13 @@ struct InventoryStore {
     QList<ProcurementOrder> orders;
 };
 
-Asset assetFromJson(const QJsonObject& o);
-StockItem stockItemFromJson(const QJsonObject& o);
-ProcurementOrder procurementOrderFromJson(const QJsonObject& o);
-QJsonObject toJson(const Asset& r);
-QJsonObject toJson(const StockItem& r);
-QJsonObject toJson(const ProcurementOrder& r);
+const RecordDescription<Asset>& describe(Tag<Asset>);
+const RecordDescription<StockItem>& describe(Tag<StockItem>);
+const RecordDescription<ProcurementOrder>& describe(Tag<ProcurementOrder>);
+
+// Bootstrap step 23.
+BootstrapStep assetsStep();
+BootstrapStep stockItemsStep();
+BootstrapStep procurementOrdersStep();
 
 } // namespace kitabora

@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Book {
     QString id;
@@ -41,9 +44,11 @@ struct LibraryStore {
     QList<Loan> loans;
 };
 
-Book bookFromJson(const QJsonObject& o);
-Loan loanFromJson(const QJsonObject& o);
-QJsonObject toJson(const Book& r);
-QJsonObject toJson(const Loan& r);
+const RecordDescription<Book>& describe(Tag<Book>);
+const RecordDescription<Loan>& describe(Tag<Loan>);
+
+// Bootstrap step 23.
+BootstrapStep booksStep();
+BootstrapStep loansStep();
 
 } // namespace kitabora

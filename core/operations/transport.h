@@ -1,11 +1,14 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct TransportRoute {
     QString id;
@@ -61,13 +64,20 @@ struct TransportStore {
     QList<Driver> drivers;
 };
 
-TransportRoute transportRouteFromJson(const QJsonObject& o);
-Bus busFromJson(const QJsonObject& o);
-TransportAssignment transportAssignmentFromJson(const QJsonObject& o);
-Driver driverFromJson(const QJsonObject& o);
-QJsonObject toJson(const TransportRoute& r);
-QJsonObject toJson(const Bus& r);
-QJsonObject toJson(const TransportAssignment& r);
-QJsonObject toJson(const Driver& r);
+// One stop of a route as the wire lists it; routes ride their stops by position.
+struct RouteStop {
+    QString routeId;
+    QString name;
+    double position = 0;
+};
+
+const RecordDescription<RouteStop>& describe(Tag<RouteStop>);
+const RecordDescription<TransportRoute>& describe(Tag<TransportRoute>);
+const RecordDescription<TransportAssignment>& describe(Tag<TransportAssignment>);
+const RecordDescription<Driver>& describe(Tag<Driver>);
+const RecordDescription<Bus>& describe(Tag<Bus>);
+
+// Bootstrap step 23: routes with their stops and riders, drivers, buses, assignments.
+BootstrapStep transportStep();
 
 } // namespace kitabora

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Stores;
 
 struct StaffMember {
@@ -25,6 +27,8 @@ struct StaffMember {
     QStringList subjects; // subject names; empty for support staff
     QString joinDate;
     QString status; // "active" or "on-leave"
+
+    friend bool operator==(const StaffMember&, const StaffMember&) = default;
 };
 
 struct LeaveRequest {
@@ -38,14 +42,16 @@ struct LeaveRequest {
     int days = 0; // as recorded, not computed from the dates
     QString reason;
     QString status; // "approved", "pending" or "rejected"
+
+    friend bool operator==(const LeaveRequest&, const LeaveRequest&) = default;
 };
 
 QList<StaffMember> demonstrationStaff();
 QList<LeaveRequest> demonstrationLeaveRequests();
 
 struct StaffStore {
-    QList<StaffMember> members = demonstrationStaff();
-    QList<LeaveRequest> leaveRequests = demonstrationLeaveRequests();
+    QList<StaffMember> members;
+    QList<LeaveRequest> leaveRequests;
 };
 
 // Store order is the staff order other areas rely on (defaults, synthesisers).
@@ -53,9 +59,11 @@ QList<StaffMember> staffOf(const Stores& stores, const QString& schoolId);
 QList<LeaveRequest> leaveRequestsOf(const Stores& stores, const QString& schoolId);
 std::optional<StaffMember> staffById(const Stores& stores, const QString& staffId);
 
-StaffMember staffMemberFromJson(const QJsonObject& o);
-LeaveRequest leaveRequestFromJson(const QJsonObject& o);
-QJsonObject toJson(const StaffMember& r);
-QJsonObject toJson(const LeaveRequest& r);
+const RecordDescription<StaffMember>& describe(Tag<StaffMember>);
+const RecordDescription<LeaveRequest>& describe(Tag<LeaveRequest>);
+
+// Bootstrap steps 4 (staff) and 6 (leave requests).
+BootstrapStep staffStep();
+BootstrapStep leaveRequestsStep();
 
 } // namespace kitabora

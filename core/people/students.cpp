@@ -1,12 +1,10 @@
 #include "core/people/students.h"
 
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/records.h"
-#include "core/util/wire.h"
 
 #include <QCollator>
-#include <QJsonArray>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -116,96 +114,6 @@ void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& st
 {
     if (Student* s = findStudent(stores, schoolId, studentId))
         s->feeBalance = std::max(0.0, s->feeBalance + amount);
-}
-
-Guardian guardianFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"name"]), textOrEmpty(o[u"relationship"]), textOrEmpty(o[u"phone"]),
-            optionalText(o[u"email"])};
-}
-
-Medical medicalFromJson(const QJsonObject& o)
-{
-    return {optionalText(o[u"bloodGroup"]), textList(o[u"conditions"]), optionalText(o[u"notes"])};
-}
-
-Student studentFromJson(const QJsonObject& o)
-{
-    Student s;
-    s.id = textOrEmpty(o[u"id"]);
-    s.schoolId = textOrEmpty(o[u"schoolId"]);
-    s.admissionNo = textOrEmpty(o[u"admissionNo"]);
-    s.name = textOrEmpty(o[u"name"]);
-    s.gender = textOrEmpty(o[u"gender"]);
-    s.className = textOrEmpty(o[u"className"]);
-    s.stream = textOrEmpty(o[u"stream"]);
-    s.dateOfBirth = textOrEmpty(o[u"dateOfBirth"]);
-    s.admissionDate = textOrEmpty(o[u"admissionDate"]);
-    s.status = textOrEmpty(o[u"status"]);
-    s.county = textOrEmpty(o[u"county"]);
-    for (const QJsonValue& g : o[u"guardians"].toArray())
-        s.guardians.append(guardianFromJson(g.toObject()));
-    s.medical = medicalFromJson(o[u"medical"].toObject());
-    s.residence = optionalText(o[u"residence"]);
-    s.feeBalance = numberOr0(o[u"feeBalance"]);
-    return s;
-}
-
-TransferRecord transferRecordFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),        textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"studentId"]),
-            textOrEmpty(o[u"studentName"]), textOrEmpty(o[u"date"]),   textOrEmpty(o[u"direction"]),
-            textOrEmpty(o[u"school"]),    textOrEmpty(o[u"reason"])};
-}
-
-QJsonObject toJson(const Guardian& r)
-{
-    QJsonObject o{{u"name"_s, r.name}, {u"relationship"_s, r.relationship}, {u"phone"_s, r.phone}};
-    putOptional(o, u"email"_s, r.email);
-    return o;
-}
-
-QJsonObject toJson(const Medical& r)
-{
-    QJsonObject o{{u"conditions"_s, toJsonArray(r.conditions)}};
-    putOptional(o, u"bloodGroup"_s, r.bloodGroup);
-    putOptional(o, u"notes"_s, r.notes);
-    return o;
-}
-
-QJsonObject toJson(const Student& r)
-{
-    QJsonArray guardians;
-    for (const Guardian& g : r.guardians)
-        guardians.append(toJson(g));
-    QJsonObject o{{u"id"_s, r.id},
-                  {u"schoolId"_s, r.schoolId},
-                  {u"admissionNo"_s, r.admissionNo},
-                  {u"name"_s, r.name},
-                  {u"gender"_s, r.gender},
-                  {u"className"_s, r.className},
-                  {u"stream"_s, r.stream},
-                  {u"dateOfBirth"_s, r.dateOfBirth},
-                  {u"admissionDate"_s, r.admissionDate},
-                  {u"status"_s, r.status},
-                  {u"county"_s, r.county},
-                  {u"guardians"_s, guardians},
-                  {u"medical"_s, toJson(r.medical)},
-                  {u"feeBalance"_s, r.feeBalance}};
-    putOptional(o, u"residence"_s, r.residence);
-    return o;
-}
-
-QJsonObject toJson(const TransferRecord& r)
-{
-    return {{u"id"_s, r.id},
-            {u"schoolId"_s, r.schoolId},
-            {u"studentId"_s, r.studentId},
-            {u"studentName"_s, r.studentName},
-            {u"date"_s, r.date},
-            {u"direction"_s, r.direction},
-            {u"school"_s, r.school},
-            {u"reason"_s, r.reason}};
 }
 
 } // namespace kitabora

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Stores;
 
 struct Guardian {
@@ -15,12 +17,16 @@ struct Guardian {
     QString relationship; // "Father", "Mother", "Guardian", ...
     QString phone;
     std::optional<QString> email;
+
+    friend bool operator==(const Guardian&, const Guardian&) = default;
 };
 
 struct Medical {
     std::optional<QString> bloodGroup;
     QStringList conditions;
     std::optional<QString> notes;
+
+    friend bool operator==(const Medical&, const Medical&) = default;
 };
 
 struct Student {
@@ -39,6 +45,8 @@ struct Student {
     Medical medical;
     std::optional<QString> residence; // "boarder" or "day"
     double feeBalance = 0;
+
+    friend bool operator==(const Student&, const Student&) = default;
 };
 
 struct TransferRecord {
@@ -50,6 +58,8 @@ struct TransferRecord {
     QString direction; // "in" or "out"
     QString school; // the other school's name
     QString reason;
+
+    friend bool operator==(const TransferRecord&, const TransferRecord&) = default;
 };
 
 struct AdmissionInput {
@@ -68,13 +78,15 @@ QList<Student> demonstrationStudents();
 QList<TransferRecord> demonstrationTransfers();
 
 struct StudentStore {
-    QList<Student> base = demonstrationStudents();
-    // Built on the first read of the register; a bootstrap load empties it
-    // for good (synthesiserEnabled off, syntheticBuilt on).
+    QList<Student> base;
+    // Built on the first read of the register while synthesiserEnabled
+    // is on; a bootstrap load empties it for good (the switch off,
+    // syntheticBuilt on).
     mutable QList<Student> synthetic;
     mutable bool syntheticBuilt = false;
-    bool synthesiserEnabled = true;
-    QList<TransferRecord> transfers = demonstrationTransfers();
+    // Fill the demonstration schools' streams with synthetic students.
+    bool synthesiserEnabled = false;
+    QList<TransferRecord> transfers;
     int admissionCounter = 0;
 };
 
@@ -93,13 +105,13 @@ void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& st
 // The synthetic students the demonstration register adds to fill each stream.
 QList<Student> synthesiseStudents(const Stores& stores);
 
-Guardian guardianFromJson(const QJsonObject& o);
-Medical medicalFromJson(const QJsonObject& o);
-Student studentFromJson(const QJsonObject& o);
-TransferRecord transferRecordFromJson(const QJsonObject& o);
-QJsonObject toJson(const Guardian& r);
-QJsonObject toJson(const Medical& r);
-QJsonObject toJson(const Student& r);
-QJsonObject toJson(const TransferRecord& r);
+const RecordDescription<Guardian>& describe(Tag<Guardian>);
+const RecordDescription<Medical>& describe(Tag<Medical>);
+const RecordDescription<Student>& describe(Tag<Student>);
+const RecordDescription<TransferRecord>& describe(Tag<TransferRecord>);
+
+// Bootstrap steps 4 (students) and 7 (transfers).
+BootstrapStep studentsStep();
+BootstrapStep transfersStep();
 
 } // namespace kitabora

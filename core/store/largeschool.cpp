@@ -1,6 +1,6 @@
 #include "core/store/largeschool.h"
 
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/hash.h"

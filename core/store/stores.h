@@ -20,18 +20,23 @@
 #include "core/operations/transport.h"
 #include "core/people/staff.h"
 #include "core/people/students.h"
+#include "core/school/structure.h"
 #include "core/store/clock.h"
-#include "core/store/structure.h"
 #include "core/welfare/boarding.h"
 #include "core/welfare/conduct.h"
 
 namespace kitabora {
 
 // Every collection, cache and per-process counter of one process. The client
-// owns one, the service builds one per seed, every test builds its own.
-// A default-constructed Stores holds the demonstration data.
+// owns one, the service and every test build their own.
+//
+// A default-constructed Stores is empty: every list empty and every
+// synthesiser of demonstration data switched off, so whatever reads it sees
+// only what was put in. Stores::demonstration() holds the two demonstration
+// schools, built in and synthesised, as the client shows them before any
+// data arrives and as the service seeds its database.
 struct Stores {
-    Stores();
+    static Stores demonstration();
 
     StructureStore structure;
     UserStore users;

@@ -138,37 +138,6 @@ QStringList textList(const QJsonValue& value)
     return out;
 }
 
-void putOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-void putOptional(QJsonObject& object, const QString& key, const std::optional<double>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-void putOptional(QJsonObject& object, const QString& key, const std::optional<bool>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-void putOptional(QJsonObject& object, const QString& key, const std::optional<int>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-std::optional<double> optionalNumber(const QJsonValue& value)
-{
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    return numberOr0(value);
-}
-
 std::optional<bool> optionalBool(const QJsonValue& value)
 {
     if (value.isUndefined() || value.isNull())

@@ -27,37 +27,11 @@ QString plainNumber(double value);
 std::optional<QString> optionalText(const QJsonValue& value);
 bool boolOrFalse(const QJsonValue& value);
 QStringList textList(const QJsonValue& value);
-
-// Writing back: absent optionals are left out of the object.
-void putOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<double>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<bool>& value);
-void putOptional(QJsonObject& object, const QString& key, const std::optional<int>& value);
-std::optional<double> optionalNumber(const QJsonValue& value);
-std::optional<bool> optionalBool(const QJsonValue& value);
-std::optional<int> optionalInt(const QJsonValue& value);
 QJsonArray toJsonArray(const QStringList& texts);
 
-// A JSON array of records, each read with `read`, order kept.
-template <typename Record, typename Reader>
-QList<Record> listFromJson(const QJsonArray& array, Reader read)
-{
-    QList<Record> out;
-    out.reserve(array.size());
-    for (const QJsonValue& v : array)
-        out.append(read(v.toObject()));
-    return out;
-}
-
-// Records written with their own toJson, order kept.
-template <typename Record>
-QJsonArray listToJson(const QList<Record>& records)
-{
-    QJsonArray out;
-    for (const Record& r : records)
-        out.append(toJson(r));
-    return out;
-}
+// Optional values of the client form: absent when the value is absent or null.
+std::optional<bool> optionalBool(const QJsonValue& value);
+std::optional<int> optionalInt(const QJsonValue& value);
 
 // One entry per record keyed by id; a later record with the same id wins.
 template <typename Record>

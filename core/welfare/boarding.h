@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
+
+struct BootstrapStep;
 
 struct Dormitory {
     QString id;
@@ -79,11 +82,13 @@ struct BoardingStore {
     mutable bool demonstrationBuilt = false;
 };
 
-Dormitory dormitoryFromJson(const QJsonObject& o);
-BedAllocation bedAllocationFromJson(const QJsonObject& o);
-SignOutRecord signOutRecordFromJson(const QJsonObject& o);
-QJsonObject toJson(const Dormitory& r);
-QJsonObject toJson(const BedAllocation& r);
-QJsonObject toJson(const SignOutRecord& r);
+const RecordDescription<Dormitory>& describe(Tag<Dormitory>);
+const RecordDescription<BedAllocation>& describe(Tag<BedAllocation>);
+const RecordDescription<SignOutRecord>& describe(Tag<SignOutRecord>);
+
+// Bootstrap steps 16 to 18.
+BootstrapStep dormitoriesStep();
+BootstrapStep bedAllocationsStep();
+BootstrapStep signOutsStep();
 
 } // namespace kitabora

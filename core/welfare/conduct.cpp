@@ -2,64 +2,13 @@
 
 #include "core/people/staff.h"
 #include "core/people/students.h"
-#include "core/util/wire.h"
 
 #include <QHash>
 #include <algorithm>
 
-#include <QJsonArray>
-
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
-
-ConductRecord conductRecordFromJson(const QJsonObject& o) {
-    ConductRecord r;
-    r.id = textOrEmpty(o[u"id"]);
-    r.schoolId = textOrEmpty(o[u"schoolId"]);
-    r.studentId = textOrEmpty(o[u"studentId"]);
-    r.studentName = textOrEmpty(o[u"studentName"]);
-    r.className = textOrEmpty(o[u"className"]);
-    r.stream = textOrEmpty(o[u"stream"]);
-    r.kind = textOrEmpty(o[u"kind"]);
-    r.date = textOrEmpty(o[u"date"]);
-    r.category = textOrEmpty(o[u"category"]);
-    r.description = textOrEmpty(o[u"description"]);
-    r.reportedBy = textOrEmpty(o[u"reportedBy"]);
-    r.reportedByName = textOrEmpty(o[u"reportedByName"]);
-    r.action = textOrEmpty(o[u"action"]);
-    r.status = textOrEmpty(o[u"status"]);
-    r.resolvedBy = optionalText(o[u"resolvedBy"]);
-    r.resolvedByName = optionalText(o[u"resolvedByName"]);
-    r.resolvedAt = optionalText(o[u"resolvedAt"]);
-    r.notifyParent = boolOrFalse(o[u"notifyParent"]);
-    r.parentNotifiedAt = optionalText(o[u"parentNotifiedAt"]);
-    return r;
-}
-
-QJsonObject toJson(const ConductRecord& r) {
-    QJsonObject o;
-    o.insert(u"id"_s, r.id);
-    o.insert(u"schoolId"_s, r.schoolId);
-    o.insert(u"studentId"_s, r.studentId);
-    o.insert(u"studentName"_s, r.studentName);
-    o.insert(u"className"_s, r.className);
-    o.insert(u"stream"_s, r.stream);
-    o.insert(u"kind"_s, r.kind);
-    o.insert(u"date"_s, r.date);
-    o.insert(u"category"_s, r.category);
-    o.insert(u"description"_s, r.description);
-    o.insert(u"reportedBy"_s, r.reportedBy);
-    o.insert(u"reportedByName"_s, r.reportedByName);
-    o.insert(u"action"_s, r.action);
-    o.insert(u"status"_s, r.status);
-    putOptional(o, u"resolvedBy"_s, r.resolvedBy);
-    putOptional(o, u"resolvedByName"_s, r.resolvedByName);
-    putOptional(o, u"resolvedAt"_s, r.resolvedAt);
-    o.insert(u"notifyParent"_s, r.notifyParent);
-    putOptional(o, u"parentNotifiedAt"_s, r.parentNotifiedAt);
-    return o;
-}
 
 QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
                                             const QList<Student>& studentRegister,

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QJsonObject>
+#include "core/store/recorddescription.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Student;
 struct StaffMember;
 
@@ -53,7 +55,9 @@ QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
                                             const QList<Student>& studentRegister,
                                             const QList<StaffMember>& staff);
 
-ConductRecord conductRecordFromJson(const QJsonObject& o);
-QJsonObject toJson(const ConductRecord& r);
+const RecordDescription<ConductRecord>& describe(Tag<ConductRecord>);
+
+// Bootstrap step 8.
+BootstrapStep conductStep();
 
 } // namespace kitabora

@@ -3,7 +3,7 @@
 #include "core/access/access.h"
 #include "core/people/staff.h"
 #include "core/people/students.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 

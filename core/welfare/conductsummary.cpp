@@ -1,7 +1,7 @@
 #include "core/welfare/conductsummary.h"
 
 #include "core/people/students.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/numeric.h"

@@ -2,7 +2,7 @@
 
 #include "core/people/staff.h"
 #include "core/people/students.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 #include <QSet>

@@ -1,36 +1,35 @@
 #include "server/http/authorisation.h"
 
 #include "core/access/access.h"
+#include "core/store/bootstrapstep.h"
+#include "core/store/stores.h"
 #include "server/storage/tablerows.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-bool AccessRules::loadSchool(const Database& database, const QString& schoolId)
-{
-    QString error;
-    const auto settings = readMember(database, *database.table(u"school_settings"_s), schoolId,
-                                     RowFilter{u"school_id"_s, schoolId}, &error);
-    const auto allocations = readMember(database, *database.table(u"allocations"_s), schoolId,
-                                        RowFilter{u"school_id"_s, schoolId}, &error);
-    if (!settings || !allocations)
+bool AccessRules::loadSchool(const Database& database, const AppUser& user, Stores& stores) {
+    QJsonObject typed;
+    for (const QString& table : {u"school_settings"_s, u"allocations"_s}) {
+        const TableSpec* spec = database.table(table);
+        const auto member = readMember(database, *spec, user.schoolId,
+                                       RowFilter{u"school_id"_s, user.schoolId}, nullptr);
+        if (!member)
+            return false;
+        typed.insert(spec->member, *member);
+    }
+    BootstrapLoad load(stores, QJsonObject{{u"typed"_s, typed}});
+    if (!settingsStep().load(load) || !allocationsStep().load(load))
         return false;
-    const QJsonValue stored = settings->toObject().value(schoolId);
-    setSchoolSettings(m_stores, schoolId,
-                      stored.isObject() ? schoolSettingsFromJson(stored.toObject()) : SchoolSettings{});
-    QList<TeachingAllocation> list;
-    for (const QJsonValue& row : allocations->toArray())
-        list.append(teachingAllocationFromJson(row.toObject()));
-    m_stores.subjects.allocations.insert(schoolId, list);
+    stores.users.users = {user};
     return true;
 }
 
-bool AccessRules::can(const Database& database, const AppUser& user, QStringView capability)
-{
-    return loadSchool(database, user.schoolId) && kitabora::can(m_stores, &user, capability);
+bool AccessRules::can(const Database& database, const AppUser& user, QStringView capability) const {
+    Stores stores;
+    return loadSchool(database, user, stores) &&
+           kitabora::can(stores, userById(stores, user.id), capability);
 }
 
 } // namespace kitabora

@@ -29,7 +29,7 @@ std::optional<SeedKind> seedKindFromText(QStringView text)
 
 QList<SchoolPayload> seedPayloads(SeedKind kind)
 {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     if (kind == SeedKind::Large)
         makeLargeSchool(stores);
     QList<SchoolPayload> payloads;

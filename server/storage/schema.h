@@ -42,8 +42,8 @@ struct TableSpec {
 inline QString ownerColumn() { return QStringLiteral("owner_school_id"); }
 inline QString orderColumn() { return QStringLiteral("row_order"); }
 
-// Every table of the service database, typed collections first, then the raw
-// tables in bootstrap order.
+// Every table of the service database, from the record descriptions: typed
+// collections first, then the raw tables in bootstrap order.
 QList<TableSpec> schemaTables();
 
 } // namespace kitabora

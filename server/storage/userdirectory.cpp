@@ -1,7 +1,7 @@
 #include "server/storage/userdirectory.h"
 
-#include "core/store/structure.h"
-#include "core/util/wire.h"
+#include "core/school/structure.h"
+#include "core/store/recordrows.h"
 #include "server/storage/tablerows.h"
 
 #include <QJsonArray>
@@ -12,52 +12,6 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 namespace {
-
-std::optional<QString> optionalColumn(const QSqlQuery& query, int index)
-{
-    return optionalText(query.isNull(index) ? QJsonValue() : QJsonValue(query.value(index).toString()));
-}
-
-QString textColumn(const QSqlQuery& query, int index)
-{
-    return query.isNull(index) ? QString() : query.value(index).toString();
-}
-
-// An assignment row in client form: its type picks the fields it carries,
-// and an unknown type is read as a guardian link.
-UserAssignment assignmentFromRow(const QSqlQuery& q)
-{
-    UserAssignment a;
-    a.type = textColumn(q, 0);
-    if (a.type == u"classTeacherOf") {
-        a.classId = textColumn(q, 1);
-        a.streamId = textColumn(q, 2);
-    } else if (a.type == u"subjectTeacherOf") {
-        a.subjectId = textColumn(q, 3);
-        a.classId = textColumn(q, 1);
-    } else if (a.type == u"hodOf") {
-        a.departmentId = textColumn(q, 4);
-    } else {
-        a.type = u"guardianOf"_s;
-        a.studentId = textColumn(q, 5);
-    }
-    return a;
-}
-
-bool loadAssignments(const Database& database, AppUser& user, QString* error)
-{
-    QSqlQuery q(database.connection());
-    q.setForwardOnly(true);
-    q.prepare(u"SELECT \"type\", class_id, stream_id, subject_id, department_id, student_id "
-              u"FROM user_assignments WHERE owner_school_id = ? AND user_id = ? ORDER BY row_order"_s);
-    q.addBindValue(user.schoolId);
-    q.addBindValue(user.id);
-    if (!database.exec(q, error))
-        return false;
-    while (q.next())
-        user.assignments.append(assignmentFromRow(q));
-    return true;
-}
 
 std::optional<QJsonValue> firstRecord(const Database& database, const QString& tableName,
                                       const QString& schoolId, const RowFilter& filter,
@@ -85,24 +39,38 @@ std::optional<AppUser> findActiveUser(const Database& database, const QString& u
     q.setForwardOnly(true);
     // An account's own school owns its row; the same id stored under another
     // school's bootstrap never signs anybody in there.
-    q.prepare(u"SELECT id, school_id, name, email, phone, \"role\", staff_id, status, last_active "
-              u"FROM app_users WHERE id = ? AND status = 'active' AND school_id = owner_school_id "
+    q.prepare(u"SELECT owner_school_id FROM app_users "
+              u"WHERE id = ? AND status = 'active' AND school_id = owner_school_id "
               u"ORDER BY row_order"_s);
     q.addBindValue(userId);
     if (!database.exec(q, error) || !q.next())
         return std::nullopt;
-    AppUser user;
-    user.id = textColumn(q, 0);
-    user.schoolId = textColumn(q, 1);
-    user.name = textColumn(q, 2);
-    user.email = textColumn(q, 3);
-    user.phone = textColumn(q, 4);
-    user.role = textColumn(q, 5);
-    user.staffId = optionalColumn(q, 6);
-    user.status = textColumn(q, 7);
-    user.lastActive = textColumn(q, 8);
-    if (!loadAssignments(database, user, error))
+    const QString schoolId = q.value(0).toString();
+
+    // The rows are read as the bootstrap carries them and turned into the
+    // account exactly as the client's loader does.
+    const auto users = readMember(database, *database.table(u"app_users"_s), schoolId,
+                                  RowFilter{u"id"_s, userId}, error);
+    const auto assignments = readMember(database, *database.table(u"user_assignments"_s), schoolId,
+                                        RowFilter{u"user_id"_s, userId}, error);
+    if (!users || !assignments)
         return std::nullopt;
+    WireTableReader row;
+    std::optional<AppUser> user;
+    for (const QJsonValue& v : users->toArray()) {
+        row.setRow(v.toObject());
+        AppUser candidate = readRow<AppUser>(row);
+        if (candidate.status == u"active" && candidate.schoolId == schoolId) {
+            user = std::move(candidate);
+            break;
+        }
+    }
+    if (!user)
+        return std::nullopt;
+    for (const QJsonValue& v : assignments->toArray()) {
+        row.setRow(v.toObject());
+        user->assignments.append(userAssignmentFromRow(row));
+    }
     return user;
 }
 

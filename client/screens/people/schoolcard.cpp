@@ -2,7 +2,7 @@
 
 #include "client/widgets/badge.h"
 #include "client/widgets/icons.h"
-#include "core/store/structure.h"
+#include "core/school/structure.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

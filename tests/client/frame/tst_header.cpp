@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(bool, searched);
         QFETCH(QStringList, students);
         QFETCH(QStringList, staff);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         searchRegister(stores);
         const QuickSearchResults results = kitabora::quickSearch(stores, u"sch-nhh"_s, query);
         QCOMPARE(results.searched, searched);
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void announcementsForTheBell()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.announcements.announcements = {
             announcement(u"a1"_s, u"sch-nhh"_s, false), announcement(u"a2"_s, u"sch-nhh"_s, true),
             announcement(u"x1"_s, u"sch-mpa"_s, true),  announcement(u"a3"_s, u"sch-nhh"_s, false),

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(bool, boarding);
         QFETCH(QString, typed);
         QFETCH(QString, landed);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const AppUser* user = userById(stores, userId);
         QVERIFY(user);
         SchoolSettings settings = schoolSettings(stores, user->schoolId);
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void guardRechecksAfterRightsChange()
     {
         // The school switches boarding off while the principal is on it.
-        Stores stores;
+        Stores stores = Stores::demonstration();
         Router router;
         guardFor(router, stores, u"usr-001"_s);
         router.navigate(u"/boarding"_s);

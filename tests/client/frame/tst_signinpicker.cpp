@@ -57,7 +57,7 @@ private Q_SLOTS:
                        status == 200
                            ? testing::FakeService::Answer::json(list)
                            : testing::FakeService::Answer::error(500, u"internal"_s, u"Broken"_s));
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.structure.schools.removeIf([](const School& s) { return s.id != u"sch-nhh"; });
         stores.users.users.removeIf([](const AppUser& u) { return u.id != u"usr-021"; });
         QTemporaryDir dir;

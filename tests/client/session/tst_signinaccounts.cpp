@@ -72,7 +72,7 @@ private Q_SLOTS:
     }
 
     void storesGiveWhatThisComputerKnows() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const SignInAccounts demo = signInAccountsFromStores(stores);
         QCOMPARE(demo.schools.size(), 2);
         QCOMPARE(demo.schools.first().id, u"sch-nhh"_s);

@@ -28,7 +28,7 @@ namespace {
 // tell whose payload reached the stores.
 QJsonObject bootstrapNaming(const QString& schoolId, const QString& name)
 {
-    Stores source;
+    Stores source = Stores::demonstration();
     for (School& s : source.structure.schools)
         if (s.id == schoolId)
             s.name = name;
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, drop);
         QFETCH(bool, accepted);
         QFETCH(QString, problem);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QJsonObject answer = sessionAnswer(stores, u"usr-003"_s);
         answer.remove(drop);
         QString error;
@@ -104,14 +104,14 @@ private Q_SLOTS:
     void sessionWithoutSchoolFailsSignIn()
     {
         FakeService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-001"_s);
         answer.remove(u"school"_s);
         service.answer(u"usr-001"_s, u"/api/session"_s, FakeService::Answer::json(answer));
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         ApiClient api(service.baseUrl(), user);
         user.start(api);
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void signInStoresSettingsAndLoadsData()
     {
         FakeService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-014"_s);
         QJsonObject settingsJson = answer.value(u"settings"_s).toObject();
         settingsJson.insert(u"parentPortalEnabled"_s, true);
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         SchoolContext school(stores, user);
         ApiClient api(service.baseUrl(), user);
@@ -172,7 +172,7 @@ private Q_SLOTS:
     void supersededLoadIsIgnored()
     {
         FakeService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         service.answer(u"usr-001"_s, u"/api/session"_s,
                        FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
         service.answer(
@@ -186,7 +186,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         ApiClient api(service.baseUrl(), user);
         user.start(api);
@@ -217,14 +217,14 @@ private Q_SLOTS:
     void cancelledSignInLeavesWhoeverWasSignedIn() {
         QFETCH(QString, before);
         FakeService service;
-        Stores reference;
+        Stores reference = Stores::demonstration();
         service.answer(u"usr-001"_s, u"/api/session"_s,
                        FakeService::Answer::json(sessionAnswer(reference, u"usr-001"_s)));
         service.answer(u"usr-002"_s, u"/api/session"_s, FakeService::Answer::never());
 
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         ApiClient api(service.baseUrl(), user);
         user.start(api);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);
         settings.setValue(u"kitabora.actingUser"_s, u"usr-404"_s);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         UserContext user(stores, settings);
         QVERIFY(user.restoring());
         ApiClient api(service.baseUrl(), user);

@@ -56,7 +56,7 @@ struct ScreenFixture {
 
     QTemporaryDir dir;
     QSettings settings;
-    Stores stores;
+    Stores stores = Stores::demonstration();
     UserContext user;
     ApiClient api;
     SchoolContext school;

@@ -33,7 +33,7 @@ inline QJsonObject sessionAnswer(const Stores& stores, const QString& userId) {
 // demonstration directory.
 inline std::unique_ptr<FakeService> sessionService() {
     auto service = std::make_unique<FakeService>();
-    auto directory = std::make_shared<const Stores>();
+    auto directory = std::make_shared<const Stores>(Stores::demonstration());
     service->setHandler(
         [directory](const FakeService::Request& r) -> std::optional<FakeService::Answer> {
             const QString userId = QString::fromUtf8(r.user());

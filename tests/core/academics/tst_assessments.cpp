@@ -1,4 +1,4 @@
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 
 #include <QTest>
@@ -55,7 +55,7 @@ class TestAssessments : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void formalAssessmentsOfEveryTermWithMarks() {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         for (const QString& school : {u"sch-nhh"_s, u"sch-mpa"_s}) {
             for (const Term& term : termsOf(stores, school)) {
                 const QList<Assessment> formal = formalAssessments(stores, school, term.id);
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(double, maxScore);
         QFETCH(QString, date);
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.staff.members = {teacher(u"t-m"_s, u"sch-nhh"_s, {u"Mathematics"_s})};
         const QString id =
             u"ass-gen-"_s + termId + u"-str-nhh-f4n-sub-001-"_s + QString::number(slot);
@@ -137,7 +137,7 @@ private Q_SLOTS:
     }
 
     void practiceCoversChosenSubjectsAndTerms() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.staff.members = {teacher(u"t-m"_s, u"sch-nhh"_s, {u"Mathematics"_s}),
                                 teacher(u"t-p"_s, u"sch-mpa"_s, {})};
         QSet<QString> subjectIds;
@@ -162,7 +162,7 @@ private Q_SLOTS:
     }
 
     void createdAssessmentsTakeCounterIds() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QVERIFY(!stores.assessments.practiceGenerated);
         const Assessment first = createAssessment(stores, draft());
         QVERIFY(stores.assessments.practiceGenerated);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QFETCH(double, weight);
         QFETCH(std::optional<QString>, topic);
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         AssessmentDraft d = draft();
         d.practiceOnly = draftPractice;
         d.weight = draftWeight;
@@ -262,7 +262,7 @@ private Q_SLOTS:
     }
 
     void formalAssessmentsAreNotEditable() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         AssessmentChanges c;
         c.name = u"Renamed"_s;
         c.weight = 50;
@@ -281,7 +281,7 @@ private Q_SLOTS:
     }
 
     void globalLock() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QVERIFY(setAssessmentLock(stores, u"ass-nhh-t2-mid"_s, true));
         QVERIFY(assessmentById(stores, u"ass-nhh-t2-mid"_s)->isLocked);
         QVERIFY(setAssessmentLock(stores, u"ass-nhh-t2-mid"_s, false));
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(std::optional<bool>, practiceOnly);
         QFETCH(bool, papered);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         Assessment a;
         a.type = type;
         a.practiceOnly = practiceOnly;
@@ -375,7 +375,7 @@ private Q_SLOTS:
     }
 
     void topicsAreDistinctInCollationOrder() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         for (const QString& topic : {u"Zeta"_s, u"algebra"_s, u"  Beta "_s, u"Zeta"_s, u""_s}) {
             AssessmentDraft d = draft();
             d.subjectId = u"sub-007"_s;
@@ -395,12 +395,12 @@ private Q_SLOTS:
     }
 
     void jsonRoundTrip() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         AssessmentDraft d = draft();
         d.practiceOnly = true;
         d.topic = u"Algebra"_s;
         const Assessment own = createAssessment(stores, d);
-        const Assessment back = assessmentFromJson(toJson(own));
+        const Assessment back = fromJson<Assessment>(toJson(own));
         QCOMPARE(back.id, own.id);
         QCOMPARE(back.createdBy, own.createdBy);
         QCOMPARE(back.practiceOnly, std::optional<bool>(true));
@@ -411,10 +411,10 @@ private Q_SLOTS:
         for (const char16_t* key :
              {u"subjectId", u"streamId", u"createdBy", u"practiceOnly", u"topic"})
             QVERIFY(!formal.contains(QStringView(key)));
-        const Assessment fromRow = assessmentFromJson({{u"id"_s, u"a"_s},
-                                                       {u"maxScore"_s, u"30"_s},
-                                                       {u"topic"_s, u"  "_s},
-                                                       {u"createdBy"_s, QJsonValue()}});
+        const Assessment fromRow = fromJson<Assessment>({{u"id"_s, u"a"_s},
+                                                         {u"maxScore"_s, u"30"_s},
+                                                         {u"topic"_s, u"  "_s},
+                                                         {u"createdBy"_s, QJsonValue()}});
         QCOMPARE(fromRow.maxScore, 30.0);
         QCOMPARE(fromRow.topic, std::nullopt);
         QCOMPARE(fromRow.createdBy, std::nullopt);

@@ -54,13 +54,13 @@ private Q_SLOTS:
         QFETCH(QString, scope);
         QFETCH(double, mean);
         QFETCH(QString, text);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QCOMPARE(reportComment(stores, schoolId, u"stu-001"_s, kTerm, scope, mean),
                  (CommentText{text, true}));
     }
 
     void storedCommentsWinUnlessBlank() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         saveReportComment(stores, kNhh, u"stu-001"_s, kTerm, u"principal"_s, u"A fine term."_s);
         saveReportComment(stores, kNhh, u"stu-001"_s, kTerm, u"classTeacher"_s, u"   "_s);
         QCOMPARE(reportComment(stores, kNhh, u"stu-001"_s, kTerm, u"principal"_s, 30),
@@ -80,7 +80,7 @@ private Q_SLOTS:
     }
 
     void loadReplacesEverything() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         saveReportComment(stores, kNhh, u"stu-001"_s, kTerm, u"principal"_s, u"Old."_s);
         const QList<ReportComment> rows{
             {kNhh, u"stu-002"_s, kTerm, u"classTeacher"_s, u"Loaded."_s}};

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, remark);
         QFETCH(int, points);
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QString school = scale;
         if (const auto payload = payloadScale(scale)) {
             loadGradingScales(stores, {{kTestSchool, *payload}});
@@ -119,7 +119,7 @@ private Q_SLOTS:
     }
 
     void scaleReadsSortedWithStableTies() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         GradingScale s{u"CBC"_s,
                        {{u"low"_s, 0, std::nullopt, {}},
                         {u"first60"_s, 60, std::nullopt, {}},
@@ -139,7 +139,7 @@ private Q_SLOTS:
     }
 
     void loadKeepsSchoolsAbsentFromPayload() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadGradingScales(stores, {{u"sch-mpa"_s, fallbackGradingScale()}});
         QCOMPARE(gradingScale(stores, u"sch-nhh"_s).system, u"8-4-4"_s);
         QCOMPARE(gradeFor(stores, u"sch-mpa"_s, 85).grade, u"ME"_s);
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void bandRanges() {
         QFETCH(QString, school);
         QFETCH(QStringList, ranges);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QCOMPARE(kitabora::bandRanges(gradingScale(stores, school)), ranges);
     }
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
     }
 
     void savedBandsReadHighestFirst() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const QList<GradeBand> edited = bandsAt({0, 80, 50});
         QVERIFY(validateGradingBands(edited).isEmpty());
         setGradingScale(stores, u"sch-mpa"_s, {u"CBC"_s, edited});
@@ -221,15 +221,15 @@ private Q_SLOTS:
         const QJsonObject json = toJson(cbc);
         QVERIFY(!json[u"bands"].toArray().first().toObject().contains(u"points"));
 
-        const GradingScale back = gradingScaleFromJson(toJson(gradingScale844()));
+        const GradingScale back = fromJson<GradingScale>(toJson(gradingScale844()));
         QCOMPARE(back.system, u"8-4-4"_s);
         QCOMPARE(back.bands.size(), 12);
         QCOMPARE(back.bands.at(1).grade, u"A-"_s);
         QCOMPARE(back.bands.at(1).minScore, 75.0);
         QCOMPARE(back.bands.at(1).points, std::optional<int>(11));
-        QCOMPARE(gradingScaleFromJson(json).bands.first().points, std::nullopt);
+        QCOMPARE(fromJson<GradingScale>(json).bands.first().points, std::nullopt);
 
-        const GradingScale noBands = gradingScaleFromJson(QJsonObject{{u"system"_s, u"CBC"_s}});
+        const GradingScale noBands = fromJson<GradingScale>(QJsonObject{{u"system"_s, u"CBC"_s}});
         QVERIFY(noBands.bands.isEmpty());
         QCOMPARE(gradeWithScale(noBands, 75).grade, u"ME"_s);
     }

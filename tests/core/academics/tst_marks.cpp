@@ -21,7 +21,7 @@ const QString kPastTerm = u"term-nhh-26-1"_s;
 const QString kNow = u"2026-08-13T11:05:00Z"_s;
 
 Stores demonstrationStores() {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     addDemonstrationAttendance(stores);
     addDemonstrationMarks(stores);
     stores.clock.now = [] { return QDateTime::fromString(kNow, Qt::ISODate); };
@@ -97,7 +97,7 @@ std::pair<Student, QString> impactedAndAffected(const Stores& stores) {
 }
 
 QList<SubjectPaper> chemistryPapers() {
-    return subjectById(Stores(), u"sub-004"_s)->papers.value();
+    return subjectById(Stores::demonstration(), u"sub-004"_s)->papers.value();
 }
 
 } // namespace
@@ -557,7 +557,8 @@ private Q_SLOTS:
             QCOMPARE(m.subjectId, u"sub-007"_s);
 
         // Without the synthesiser the store stays empty; the version starts at 0.
-        Stores plain;
+        Stores plain = Stores::demonstration();
+        plain.assessments.marks.synthesiserEnabled = false;
         QVERIFY(marks(plain, kNhh).isEmpty());
         QCOMPARE(marksVersion(plain), 0);
         QCOMPARE(marksVersion(demonstrationStores()), 0);
@@ -576,7 +577,7 @@ private Q_SLOTS:
         odd.editedAt = kNow;
         all[0] = odd;
 
-        Stores service;
+        Stores service = Stores::demonstration();
         addDemonstrationAttendance(service);
         loadMarks(service, all, subs);
         QList<Mark> back;

@@ -33,7 +33,7 @@ struct Score {
 // the tests. Teacher assessments of 4 North History: one counting (weight
 // 10, out of 20), one counting with weight 0.
 struct Fixture {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     QString teacherAssessment;
     QString weightlessAssessment;
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
     }
 
     void rostersFollowTheRegistersOrder() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         admitStudent(stores, {kNhh, u"aaron Zulu"_s, u"NHH/2026/100"_s, u"M"_s, u"Form 4"_s, kNorth,
                               u"Parent"_s, u"+254 700 000 001"_s, u"Father"_s});
         admitStudent(stores, {kNhh, u"Ábel Kamau"_s, u"NHH/2026/101"_s, u"M"_s, u"Form 4"_s, kNorth,

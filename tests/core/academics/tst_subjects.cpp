@@ -97,14 +97,14 @@ private Q_SLOTS:
     void demonstrationPapers() {
         QFETCH(QString, subjectId);
         QFETCH(QStringList, papers);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const std::optional<Subject> s = subjectById(stores, subjectId);
         QVERIFY(s);
         QCOMPARE(describePapers(*s), papers);
     }
 
     void demonstrationSubjectsAndLevels() {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QStringList names;
         for (const Subject& s : subjects(stores, u"sch-mpa"_s)) {
             names << s.name;
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, subjectId);
         QFETCH(QStringList, teachers);
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.staff.members = staffFrom(staff);
         QStringList got;
         QStringList streamIds;
@@ -174,7 +174,7 @@ private Q_SLOTS:
     }
 
     void derivedAllocationsAreKept() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.staff.members = staffFrom({u"t-a:teacher:Chemistry"_s});
         const QList<TeachingAllocation> first = teachingAllocations(stores, u"sch-nhh"_s);
         QVERIFY(!first.isEmpty());
@@ -192,7 +192,7 @@ private Q_SLOTS:
     }
 
     void loadedAllocationsReplaceGroups() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.staff.members = staffFrom({u"t-a:teacher:Chemistry"_s});
         QVERIFY(!teachingAllocations(stores, u"sch-nhh"_s).isEmpty());
 
@@ -215,30 +215,30 @@ private Q_SLOTS:
     }
 
     void jsonRoundTrip() {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const Subject english = *subjectById(stores, u"sub-002"_s);
-        const Subject back = subjectFromJson(toJson(english));
+        const Subject back = fromJson<Subject>(toJson(english));
         QCOMPARE(back.code, english.code);
         QCOMPARE(back.level, english.level);
         QCOMPARE(describePapers(back), describePapers(english));
 
         const QJsonObject single = toJson(*subjectById(stores, u"sub-007"_s));
         QVERIFY(!single.contains(u"papers"));
-        QCOMPARE(subjectFromJson(single).papers, std::nullopt);
+        QCOMPARE(fromJson<Subject>(single).papers, std::nullopt);
 
         QJsonObject paperWithoutDescription{{u"code"_s, u"P1"_s},
                                             {u"name"_s, u"Paper 1"_s},
                                             {u"weight"_s, 100},
                                             {u"maxScore"_s, u"100"_s},
                                             {u"description"_s, QJsonValue()}};
-        const Subject fromRow = subjectFromJson(
+        const Subject fromRow = fromJson<Subject>(
             {{u"id"_s, u"sub-x"_s}, {u"papers"_s, QJsonArray{paperWithoutDescription}}});
         QCOMPARE(fromRow.papers->first().maxScore, 100.0);
         QCOMPARE(fromRow.papers->first().description, std::nullopt);
 
         const TeachingAllocation a{u"alloc-1"_s, u"sch-nhh"_s,    u"stf-003"_s,
                                    u"sub-001"_s, u"cls-nhh-f2"_s, u"str-nhh-f2s"_s};
-        const TeachingAllocation b = teachingAllocationFromJson(toJson(a));
+        const TeachingAllocation b = fromJson<TeachingAllocation>(toJson(a));
         QCOMPARE(b.staffId, a.staffId);
         QCOMPARE(b.streamId, a.streamId);
         QCOMPARE(b.classId, a.classId);

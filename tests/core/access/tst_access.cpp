@@ -264,7 +264,7 @@ private Q_SLOTS:
         QFETCH(QString, check);
         QFETCH(QString, subject);
         QFETCH(QString, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         setup(stores);
         const AppUser* user = userId.isEmpty() ? nullptr : userById(stores, userId);
         QVERIFY(userId.isEmpty() || user);
@@ -326,7 +326,7 @@ private Q_SLOTS:
         QFETCH(QString, schoolId);
         QFETCH(QString, staffId);
         QFETCH(bool, expected);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const AppUser* user = userId.isEmpty() ? nullptr : userById(stores, userId);
         const TeachingAllocation record{u"alloc-x"_s, schoolId, staffId, u"sub-001"_s, u"cls-nhh-f4"_s,
                                         u"str-nhh-f4n"_s};

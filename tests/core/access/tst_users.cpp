@@ -81,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(QString, staffId);
         QFETCH(QStringList, assignments);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const QString id = QString::fromLatin1(QTest::currentDataTag());
 
         const AppUser* user = userById(stores, id);
@@ -114,7 +114,7 @@ private Q_SLOTS:
 
     void selectors()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         // Store order is the table order.
         QStringList order;
         for (const AppUser& u : stores.users.users)
@@ -135,9 +135,9 @@ private Q_SLOTS:
 
     void jsonRoundTrip()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         for (const AppUser& u : stores.users.users)
-            QCOMPARE(toJson(appUserFromJson(toJson(u))), toJson(u));
+            QCOMPARE(fromJson<AppUser>(toJson(u)), u);
 
         const QJsonObject admin = toJson(*userById(stores, u"usr-013"_s));
         QVERIFY(!admin.contains(u"staffId"));
@@ -151,15 +151,16 @@ private Q_SLOTS:
 
     void jsonFromSessionAnswer()
     {
-        const AppUser u = appUserFromJson(QJsonObject{
+        const AppUser u = fromJson<AppUser>(QJsonObject{
             {u"id"_s, u"usr-x"_s},
             {u"staffId"_s, QJsonValue()},
-            {u"assignments"_s, QJsonArray{QJsonObject{{u"type"_s, u"guardianOf"_s}, {u"studentId"_s, u"stu-1"_s}}}}});
+            {u"assignments"_s,
+             QJsonArray{QJsonObject{{u"type"_s, u"guardianOf"_s}, {u"studentId"_s, u"stu-1"_s}}}}});
         QCOMPARE(u.staffId, std::nullopt);
         QCOMPARE(u.assignments.size(), 1);
         QCOMPARE(u.assignments.first().studentId, std::optional<QString>(u"stu-1"_s));
         QCOMPARE(u.assignments.first().classId, std::nullopt);
-        QCOMPARE(appUserFromJson(QJsonObject{}).assignments.size(), 0);
+        QCOMPARE(fromJson<AppUser>(QJsonObject{}).assignments.size(), 0);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "core/attendance/registers.h"
 #include "core/attendance/staffattendance.h"
 #include "core/people/students.h"
-#include "core/store/reference.h"
+#include "core/school/reference.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/hash.h"
@@ -19,7 +19,7 @@ const QString kNhh = u"sch-nhh"_s;
 const QString kMpa = u"sch-mpa"_s;
 
 Stores demonstrationStores() {
-    Stores stores;
+    Stores stores = Stores::demonstration();
     addDemonstrationAttendance(stores);
     return stores;
 }
@@ -116,7 +116,7 @@ private Q_SLOTS:
     void todayAttendanceRate() {
         QFETCH(QList<DailyRegister>, registers);
         QFETCH(double, rate);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.attendance.registers = registers;
         QCOMPARE(kitabora::todayAttendanceRate(stores, kNhh), rate);
         QCOMPARE(kitabora::todayAttendanceRate(stores, kMpa), 0.0);
@@ -228,7 +228,9 @@ private Q_SLOTS:
                 QCOMPARE(studentAttendanceHistory(stores, schoolId, s.id).size(),
                          s.status == u"active" ? 20 : 0);
 
-        Stores plain;
+        // The same records without the demonstration switch: nothing is synthesised.
+        Stores plain = Stores::demonstration();
+        plain.attendance = AttendanceStore{};
         plain.attendance.studentRecords = stores.attendance.studentRecords;
         const Student s = activeStudent(plain, kNhh, [](const Student&) { return true; });
         QVERIFY(studentAttendanceHistory(plain, kNhh, s.id).isEmpty());

@@ -80,14 +80,14 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, label);
         QFETCH(int, count);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         addStaffAndUsers(stores);
         QCOMPARE(audienceFor(stores, kSchool, key), (AudienceSummary{label, count}));
     }
 
     void compose() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         const QString body = u"   "_s + letters(70) + u"  \n"_s;
         const std::optional<MessageLogEntry> first =
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         QFETCH(QString, audience);
         QFETCH(QString, body);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         const QList<MessageLogEntry> before = stores.announcements.messageLog;
         QCOMPARE(composeMessage(stores, kSchool, channel, audience, body, u"Office"_s),
@@ -131,7 +131,7 @@ private Q_SLOTS:
     }
 
     void smsLogLineIsCutNotTrimmed() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         const MessageLogEntry e =
             logSmsCampaign(stores, kSchool, u"Whole school"_s, 4, u"  Hi"_s, u"Bursar"_s);
@@ -142,7 +142,7 @@ private Q_SLOTS:
     }
 
     void demonstrationData() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationCommunication(stores);
         QCOMPARE(announcementsFor(stores, u"sch-nhh"_s).size(), 4);
         QCOMPARE(announcementsFor(stores, u"sch-mpa"_s).size(), 2);

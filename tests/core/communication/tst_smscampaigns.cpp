@@ -77,7 +77,7 @@ private Q_SLOTS:
     void creditCheck() {
         QFETCH(qint64, credit);
         QFETCH(QString, refusal);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, credit);
         const qsizetype logged = stores.announcements.messageLog.size();
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(SmsGroup, group);
         QFETCH(QString, message);
         QFETCH(QString, refusal);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         stores.sms.openingCredit.insert(kSchool, 1'000'000);
         const QList<SmsCampaign> campaigns = allCampaigns(stores);
@@ -141,7 +141,7 @@ private Q_SLOTS:
     }
 
     void sendStoresLogsAndChargesAcceptedNumbers() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1000);
 
@@ -183,7 +183,7 @@ private Q_SLOTS:
     }
 
     void longRenderingIsCutForTheLog() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1'000'00);
         const SmsSendResult result =
@@ -198,7 +198,7 @@ private Q_SLOTS:
     }
 
     void numberingOfAFreshStore() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1'000'00);
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void numberingFollowsStoredRecords() {
         // What an earlier run left behind: the next ids follow it, so a
         // restart never hands out an id twice.
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1'000'00);
         SmsCampaign earlier;
@@ -256,7 +256,7 @@ private Q_SLOTS:
     }
 
     void demonstrationCampaignsTakeTheFirstNumbers() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         // One Form 4 student in arrears, so that the fee reminder has someone to address.
         Invoice owed = invoice(u"stu-001"_s, 40000, 25000);
@@ -301,7 +301,7 @@ private Q_SLOTS:
     }
 
     void aLoadStopsTheDemonstrationCampaigns() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         stores.sms.campaignsBuilt = true;
         QVERIFY(allCampaigns(stores).isEmpty());
@@ -323,7 +323,7 @@ private Q_SLOTS:
     void topUp() {
         QFETCH(qint64, amount);
         QFETCH(QString, balance);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1240);
         QCOMPARE(twoDecimals(topUpCredit(stores, kSchool, amount)), balance);
@@ -331,7 +331,7 @@ private Q_SLOTS:
     }
 
     void anotherGatewayBehindTheSameSend() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         loadedWithoutCampaigns(stores);
         stores.sms.openingCredit.insert(kSchool, 1'000'00);
 

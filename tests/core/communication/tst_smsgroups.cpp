@@ -73,14 +73,14 @@ private Q_SLOTS:
         QFETCH(SmsGroup, group);
         QFETCH(QStringList, expected);
         QFETCH(QString, label);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         QCOMPARE(addressed(groupRecipients(stores, kSchool, group)), expected);
         QCOMPARE(groupLabel(stores, kSchool, group), label);
     }
 
     void recipientCarriesStudentAndGuardian() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         const Student zawadi = *studentById(stores, kSchool, u"stu-t-1"_s);
         const SmsAddressee second = recipientFor(zawadi, 1);
@@ -93,7 +93,7 @@ private Q_SLOTS:
     }
 
     void arrearsBalancesOnlyForRegisteredStudents() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         stores.fees.invoices.append(invoice(u"stu-gone"_s, 50000, 0));
         stores.fees.invoices.append(invoice(u"stu-t-1"_s, 5000, 5000)); // paid up

@@ -44,7 +44,7 @@ private Q_SLOTS:
     }
 
     void feeReminderQuotesTheRunningBalance() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         prepare(stores);
         const SmsAddressee ruth = recipientFor(*studentById(stores, kSchool, u"stu-t-1"_s));
         const SmsValues values = messageValues(ruth, *schoolById(stores, kSchool),
@@ -60,7 +60,7 @@ private Q_SLOTS:
     }
 
     void templatesOfTheStore() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationCommunication(stores);
         QStringList keys;
         for (const SmsTemplate& t : templates(stores))

@@ -43,7 +43,7 @@ private Q_SLOTS:
     void agesFallIntoBuckets() {
         QFETCH(int, days);
         QFETCH(QString, bucket);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 26000, 0, u"overdue"_s,
                    addDays(u"2026-08-13", -days));
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(qint64, balance);
         QFETCH(bool, flagged);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         SchoolSettings settings = schoolSettings(stores, kNhh);
         settings.examClearance = {enabled, 20000};
@@ -105,7 +105,7 @@ private Q_SLOTS:
     void promiseOfALine() {
         QFETCH(QStringList, promises);
         QFETCH(QString, shown);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-06-01"_s);
         for (const QString& p : promises)
@@ -118,7 +118,7 @@ private Q_SLOTS:
     }
 
     void linesAreGroupedAndSorted() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A1"_s, u"stu-002"_s, 10000, 0, u"overdue"_s, u"2026-06-01"_s);
         addInvoice(stores, kNhh, u"B1"_s, u"stu-004"_s, 8000, 0, u"overdue"_s, u"2026-06-01"_s);
@@ -152,7 +152,7 @@ private Q_SLOTS:
     }
 
     void lineWithoutGuardian() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         const Student admitted =
             admitStudent(stores, {kNhh, u"Neema Atieno"_s, u"NHH/2026/099"_s, u"F"_s, u"Form 1"_s,
@@ -165,7 +165,7 @@ private Q_SLOTS:
     }
 
     void summary() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A"_s, u"stu-001"_s, 20000, 15000, u"partial"_s, u"2026-06-01"_s);
         addInvoice(stores, kNhh, u"B"_s, u"stu-002"_s, 10000, 0, u"overdue"_s, u"2026-06-01"_s);
@@ -188,7 +188,7 @@ private Q_SLOTS:
     }
 
     void summaryWithoutCurrentTerm() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         for (Term& t : stores.structure.terms)
             if (t.schoolId == kMpa)

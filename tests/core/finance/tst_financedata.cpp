@@ -57,7 +57,7 @@ class TestFinanceData : public QObject {
 
 private Q_SLOTS:
     void demonstrationLedgerHoldsTogether() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         checkLedgerHoldsTogether(stores, kNhh);
         checkLedgerHoldsTogether(stores, kMpa);
@@ -71,7 +71,7 @@ private Q_SLOTS:
     }
 
     void demonstrationFigures() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         QCOMPARE(feeStructuresFor(stores, kNhh).size() + feeStructuresFor(stores, kMpa).size(), 18);
         for (const FeeStructure& f : feeStructuresFor(stores, kNhh))
@@ -156,7 +156,7 @@ private Q_SLOTS:
     }
 
     void demonstrationFeed() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         const QList<MpesaTransaction> feed =
             transactionsFor(stores, kNhh) + transactionsFor(stores, kMpa);
@@ -211,9 +211,9 @@ private Q_SLOTS:
     }
 
     void demonstrationIsDeterministic() {
-        Stores a;
+        Stores a = Stores::demonstration();
         addDemonstrationFinance(a);
-        Stores b;
+        Stores b = Stores::demonstration();
         addDemonstrationFinance(b);
         QCOMPARE(a.fees.invoices, b.fees.invoices);
         QCOMPARE(a.payments.payments, b.payments.payments);
@@ -227,7 +227,7 @@ private Q_SLOTS:
     }
 
     void largeSchoolAtItsSize() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         makeLargeSchool(stores);
         const QString id = QString::fromUtf16(kLargeSchoolId);

@@ -1,6 +1,6 @@
 #include "core/finance/invoicing.h"
 
-#include "core/finance/money.h"
+#include "core/util/money.h"
 #include "core/finance/spending.h"
 #include "financefixture.h"
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
     }
 
     void figuresOfASchoolWithoutInvoices() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         QCOMPARE(financeFigures(stores, kNhh), FinanceFigures{});
         QCOMPARE(collectionRate(stores, kNhh), 0.0);
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void figuresAddUpExactly() {
         // Thousands of invoices with amounts no binary fraction holds exactly
         // once divided: every total is exact and the rate comes from integers.
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         for (int i = 0; i < 5000; ++i)
             addInvoice(stores, kNhh, u"INV-"_s + QString::number(i), u"stu-001"_s, 33333, 11111,
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QFETCH(int, year);
         QFETCH(bool, hasPrevious);
         QFETCH(double, previousRate);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A"_s, u"stu-001"_s, 30000, 20000, u"partial"_s, u"2026-05-29"_s,
                    2, 2026);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     }
 
     void boardingCharge() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         FeeStructure f{u"fs-1"_s,
                        kNhh,
@@ -163,7 +163,7 @@ private Q_SLOTS:
     }
 
     void effectiveResidence() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QCOMPARE(kitabora::effectiveResidence(stores, *studentById(stores, kNhh, u"stu-001"_s)),
                  u"boarder"_s);
         QCOMPARE(kitabora::effectiveResidence(stores, *studentById(stores, kNhh, u"stu-002"_s)),
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void nextInvoiceNo() {
         QFETCH(QStringList, existing);
         QFETCH(QString, next);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         for (const QString& no : existing)
             addInvoice(stores, kNhh, no, u"stu-001"_s, 1000, 0, u"pending"_s, u"2026-09-01"_s);
@@ -214,7 +214,7 @@ private Q_SLOTS:
     }
 
     void spendingIsPerSchool() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         stores.expenses.expenses = {
             {u"e1"_s, kNhh, u"2026-08-01"_s, u"Catering"_s, u"Maize"_s, 1000, u"Margaret Kariuki"_s,

@@ -14,7 +14,7 @@ class TestLedger : public QObject {
 
 private Q_SLOTS:
     void receiptsAreNumberedAcrossSchools() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
                    u"2026-05-29"_s);
@@ -59,7 +59,7 @@ private Q_SLOTS:
         QFETCH(QStringList, receiptNos);
         QFETCH(QStringList, ids);
         QFETCH(QString, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         for (qsizetype i = 0; i < receiptNos.size(); ++i) {
             Payment p;
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(nextReceiptNo(stores).receiptNo, expected);
         // A restart holding the same ledger continues from it, not from a fresh counter.
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s);
-        Stores reloaded;
+        Stores reloaded = Stores::demonstration();
         clearFinance(reloaded);
         reloaded.fees = stores.fees;
         reloaded.payments.payments = stores.payments.payments;
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(qint64, payment);
         QFETCH(qint64, paidAfter);
         QFETCH(QString, statusAfter);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, amount, paid, status,
                    u"2026-05-29"_s);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QString, reference);
         QFETCH(QString, stored);
         QFETCH(QString, statementLabel);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s);
         QCOMPARE(recordPayment(stores, kNhh, u"INV-1"_s, 100, u"Cash"_s, reference, u"Bursar"_s)
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QString, schoolId);
         QFETCH(QString, invoiceNo);
         QFETCH(qint64, amount);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-2026-0412"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
                    u"2026-05-29"_s);
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, receipts);
         QFETCH(QString, promisedDate);
         QFETCH(QString, state);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-1"_s, u"stu-001"_s, 40000, 0, u"overdue"_s, u"2026-05-29"_s);
         const auto promise = kitabora::recordPromise(
@@ -249,7 +249,7 @@ private Q_SLOTS:
     }
 
     void recordPromise() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         const auto first =
             kitabora::recordPromise(stores, kNhh, u"stu-001"_s, u"Kevin Kamau Ndegwa"_s, 5000,
@@ -278,7 +278,7 @@ private Q_SLOTS:
     }
 
     void statementRunsInDateOrder() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         // Term 1 of 2026 starts 2026-01-05 and term 2 on 2026-05-04 at this school.
         addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 0, u"overdue"_s, u"2026-05-29"_s,
@@ -327,7 +327,7 @@ private Q_SLOTS:
     }
 
     void overpaymentIsKeptAsCredit() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-T2"_s, u"stu-001"_s, 26000, 13500, u"partial"_s,
                    u"2026-05-29"_s);
@@ -383,7 +383,7 @@ private Q_SLOTS:
     void overpaymentWithAnotherInvoiceOwing() {
         // The fee balance keeps agreeing with the invoices: the other invoice
         // is still owed and the excess waits as credit.
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-A"_s, u"stu-001"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);
         addInvoice(stores, kNhh, u"INV-B"_s, u"stu-001"_s, 5000, 0, u"overdue"_s, u"2026-06-29"_s);
@@ -395,7 +395,7 @@ private Q_SLOTS:
     }
 
     void raiseInvoiceRefusals() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-A"_s, u"stu-001"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);
         Invoice inv;
@@ -416,7 +416,7 @@ private Q_SLOTS:
     }
 
     void selectorsFilter() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-A"_s, u"stu-001"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);
         addInvoice(stores, kNhh, u"INV-B"_s, u"stu-002"_s, 10000, 0, u"overdue"_s, u"2026-05-29"_s);

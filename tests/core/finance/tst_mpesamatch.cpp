@@ -189,7 +189,7 @@ private Q_SLOTS:
     }
 
     void feedOrderAndAge() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         stores.mpesa.transactions = {transaction(u"a"_s, kNhh, 100, {}, u"2026-08-03 09:36"_s),
                                      transaction(u"b"_s, kNhh, 100, {}, u"2026-08-13 07:42"_s),
@@ -208,7 +208,7 @@ private Q_SLOTS:
     }
 
     void allocationCascadesOldestFirst() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kMpa, u"MPA-INV-2"_s, u"stu-014"_s, 12300, 4500, u"partial"_s,
                    u"2026-06-15"_s);
@@ -240,7 +240,7 @@ private Q_SLOTS:
     }
 
     void overpaymentMatchesAsCredit() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"INV-T1"_s, u"stu-001"_s, 34800, 34800, u"paid"_s,
                    u"2026-01-30"_s, 1);
@@ -281,7 +281,7 @@ private Q_SLOTS:
     void splitPayments() {
         QFETCH(QList<qint64>, amounts);
         QFETCH(bool, matched);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A"_s, u"stu-001"_s, 12500, 0, u"overdue"_s, u"2026-05-29"_s);
         addInvoice(stores, kNhh, u"B"_s, u"stu-002"_s, 8000, 0, u"overdue"_s, u"2026-05-29"_s);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QFETCH(QString, transactionId);
         QFETCH(QStringList, students);
         QFETCH(QList<qint64>, amounts);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A1"_s, u"stu-001"_s, 3000, 0, u"overdue"_s, u"2026-04-29"_s);
         addInvoice(stores, kNhh, u"A2"_s, u"stu-001"_s, 12500, 0, u"overdue"_s, u"2026-05-29"_s);
@@ -353,7 +353,7 @@ private Q_SLOTS:
     }
 
     void candidatesAreRankedAndLimited() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         // "NHH/2026/040": two digits of Mercy's NHH/2026/004 swapped.
         const QList<MatchCandidate> all = matchCandidates(stores, kNhh, u"mp-nhh-103"_s, 50);
@@ -378,7 +378,7 @@ private Q_SLOTS:
     }
 
     void autoMatchReceiptsOnlyTheUnambiguous() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationFinance(stores);
         QCOMPARE(unmatchedFor(stores, kNhh).size(), 8);
         const auto promise = [&](const QString& id) {
@@ -402,7 +402,7 @@ private Q_SLOTS:
     }
 
     void autoMatchLeavesTwoExactStudentsToAHuman() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         clearFinance(stores);
         // Two students carrying the same admission number, both owing.
         for (Student& s : stores.students.base)

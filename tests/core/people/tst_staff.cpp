@@ -47,7 +47,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, role);
         QFETCH(QStringList, subjects);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const std::optional<StaffMember> m = staffById(stores, id);
         QVERIFY(m);
         QCOMPARE(m->schoolId, schoolId);
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void demonstrationRegister()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QCOMPARE(stores.staff.members.size(), 21);
         QCOMPARE(staffOf(stores, u"sch-nhh"_s).size(), 14);
         QCOMPARE(staffOf(stores, u"sch-mpa"_s).size(), 7);
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void membersOnLeaveHaveApprovedRequests()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QStringList onLeave;
         for (const StaffMember& m : stores.staff.members)
             if (m.status == u"on-leave")
@@ -111,22 +111,22 @@ private Q_SLOTS:
 
     void jsonRoundTrip()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         for (const StaffMember& m : stores.staff.members)
-            QCOMPARE(toJson(staffMemberFromJson(toJson(m))), toJson(m));
+            QCOMPARE(fromJson<StaffMember>(toJson(m)), m);
         for (const LeaveRequest& r : stores.staff.leaveRequests)
-            QCOMPARE(toJson(leaveRequestFromJson(toJson(r))), toJson(r));
+            QCOMPARE(fromJson<LeaveRequest>(toJson(r)), r);
         QVERIFY(!toJson(*staffById(stores, u"stf-009"_s)).contains(u"tscNumber"));
         QCOMPARE(toJson(*staffById(stores, u"stf-001"_s))[u"tscNumber"].toString(), u"284511"_s);
     }
 
     void jsonFromRawRow()
     {
-        const LeaveRequest r = leaveRequestFromJson(
+        const LeaveRequest r = fromJson<LeaveRequest>(
             QJsonObject{{u"id"_s, u"lv-9"_s}, {u"days"_s, u"4"_s}, {u"staffName"_s, QJsonValue()}});
         QCOMPARE(r.days, 4);
         QCOMPARE(r.staffName, QString());
-        const StaffMember m = staffMemberFromJson(QJsonObject{{u"tscNumber"_s, u""_s}});
+        const StaffMember m = fromJson<StaffMember>(QJsonObject{{u"tscNumber"_s, u""_s}});
         QCOMPARE(m.tscNumber, std::nullopt);
         QVERIFY(m.subjects.isEmpty());
     }

@@ -60,7 +60,7 @@ class TestStudents : public QObject {
 private Q_SLOTS:
     void demonstrationRegister()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const QList<Student>& base = stores.students.base;
         QCOMPARE(base.size(), 16);
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
     void everyStreamFilledToTarget()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         for (const School& school : schools(stores)) {
             const int target = school.id == u"sch-nhh" ? 10 : 8;
             for (const Stream& stream : streamsOf(stores, school.id))
@@ -151,9 +151,15 @@ private Q_SLOTS:
         QFETCH(QString, schoolId);
         QFETCH(QString, id);
         QFETCH(QStringList, expected);
-        const Stores stores;
-        const std::optional<Student> s = studentById(stores, schoolId, id);
-        QVERIFY(s);
+        // The synthesiser's own output: the demonstration ledger bills these
+        // students afterwards, which moves their balances.
+        const Stores stores = Stores::demonstration();
+        const QList<Student> synthetic = synthesiseStudents(stores);
+        const auto found = std::find_if(synthetic.cbegin(), synthetic.cend(),
+                                        [&](const Student& st) { return st.id == id; });
+        QVERIFY(found != synthetic.cend());
+        const std::optional<Student> s = *found;
+        QCOMPARE(s->schoolId, schoolId);
         QCOMPARE(s->guardians.size(), 1);
         const Guardian& g = s->guardians.first();
         const QStringList actual{s->name,      s->gender, s->dateOfBirth,   s->admissionNo,
@@ -188,16 +194,15 @@ private Q_SLOTS:
         QTest::newRow("school missing from the structure") << Setup([](Stores& st) {
             st.structure.schools.removeFirst();
         }) << 0;
-        QTest::newRow("synthesiser switched off by a load") << Setup([](Stores& st) {
-            st.students.synthesiserEnabled = false;
-        }) << 0;
+        QTest::newRow("synthesiser switched off by a load")
+            << Setup([](Stores& st) { st.students.synthesiserEnabled = false; }) << 0;
     }
 
     void fillsStreamUpToTarget()
     {
         QFETCH(Setup, setup);
         QFETCH(int, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         setup(stores);
         QCOMPARE(syntheticIn(stores, u"str-nhh-f4n"_s), expected);
     }
@@ -217,7 +222,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, taken);
         QFETCH(QString, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.structure.streams.removeIf(
             [](const Stream& s) { return s.schoolId == u"sch-nhh" && s.id != u"str-nhh-f1s"; });
         stores.students.base.clear();
@@ -241,7 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, boarding);
         QFETCH(QStringList, residences);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         SchoolSettings settings = schoolSettings(stores, u"sch-nhh"_s);
         settings.boardingEnabled = boarding;
         setSchoolSettings(stores, u"sch-nhh"_s, settings);
@@ -283,14 +288,14 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(QString, checkId);
         QFETCH(double, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         kitabora::adjustFeeBalance(stores, schoolId, studentId, amount);
         QCOMPARE(studentById(stores, u"sch-nhh"_s, checkId)->feeBalance, expected);
     }
 
     void admitStudentAppendsWithSharedCounter()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const Student first = admitStudent(stores, {u"sch-nhh"_s, u"Achieng Ouma"_s, u"NHH/2026/900"_s, u"F"_s,
                                                     u"Form 4"_s, u"4 North"_s, u"Tom Ouma"_s,
                                                     u"+254 700 000 111"_s, u"Father"_s});
@@ -321,7 +326,7 @@ private Q_SLOTS:
 
     void rosterOrder()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.students.base.append(baseStudent(u"stu-twin-a"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
         stores.students.base.append(baseStudent(u"stu-lower"_s, u"4 North"_s, u"active"_s, u"achieng Zawadi"_s));
         stores.students.base.append(baseStudent(u"stu-twin-b"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
@@ -341,7 +346,7 @@ private Q_SLOTS:
 
     void selectorsForUnknownIds()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QVERIFY(studentsOf(stores, u"sch-none"_s).isEmpty());
         QVERIFY(streamRoster(stores, u"sch-nhh"_s, u"9 West"_s).isEmpty());
         QVERIFY(transfersOf(stores, u"sch-none"_s).isEmpty());
@@ -352,7 +357,7 @@ private Q_SLOTS:
 
     void bootstrapFormKeepsOnlyBase()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.students.synthesiserEnabled = false;
         stores.students.syntheticBuilt = true;
         stores.students.synthetic.clear();
@@ -361,13 +366,11 @@ private Q_SLOTS:
 
     void jsonRoundTrip()
     {
-        const Stores stores;
-        for (const Student& s : allStudents(stores)) {
-            const QJsonObject json = toJson(s);
-            QCOMPARE(toJson(studentFromJson(json)), json);
-        }
+        const Stores stores = Stores::demonstration();
+        for (const Student& s : allStudents(stores))
+            QCOMPARE(fromJson<Student>(toJson(s)), s);
         for (const TransferRecord& t : stores.students.transfers)
-            QCOMPARE(toJson(transferRecordFromJson(toJson(t))), toJson(t));
+            QCOMPARE(fromJson<TransferRecord>(toJson(t)), t);
 
         const QJsonObject suspended = toJson(*studentById(stores, u"sch-nhh"_s, u"stu-003"_s));
         QVERIFY(!suspended[u"medical"].toObject().contains(u"bloodGroup"));
@@ -379,11 +382,12 @@ private Q_SLOTS:
 
     void jsonAbsentAndEmptyValues()
     {
-        const Student s = studentFromJson(QJsonObject{{u"id"_s, u"stu-x"_s},
-                                                      {u"residence"_s, u""_s},
-                                                      {u"feeBalance"_s, u"4200"_s},
-                                                      {u"medical"_s, QJsonObject{{u"notes"_s, QJsonValue()}}},
-                                                      {u"guardians"_s, QJsonArray{QJsonObject{{u"name"_s, u"A"_s}}}}});
+        const Student s = fromJson<Student>(
+            QJsonObject{{u"id"_s, u"stu-x"_s},
+                        {u"residence"_s, u""_s},
+                        {u"feeBalance"_s, u"4200"_s},
+                        {u"medical"_s, QJsonObject{{u"notes"_s, QJsonValue()}}},
+                        {u"guardians"_s, QJsonArray{QJsonObject{{u"name"_s, u"A"_s}}}}});
         QCOMPARE(s.residence, std::nullopt);
         QCOMPARE(s.feeBalance, 4200.0);
         QCOMPARE(s.medical.notes, std::nullopt);

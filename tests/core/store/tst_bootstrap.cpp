@@ -1,6 +1,6 @@
 #include "core/communication/smsmoney.h"
 #include "core/store/bootstrap.h"
-#include "core/store/payload.h"
+#include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
 
 #include <QJsonArray>
@@ -31,8 +31,13 @@ QJsonObject parseObject(const char* json)
 QJsonObject basePayload()
 {
     QJsonObject typed;
-    for (const QString& name : typedCollectionNames())
-        typed.insert(name, QJsonArray());
+    QJsonObject raw;
+    for (const TableDescription& t : bootstrapTables()) {
+        if (t.section == Section::Raw)
+            raw.insert(t.member, QJsonArray());
+        else
+            typed.insert(t.member, QJsonArray());
+    }
     typed.insert(u"settings"_s, QJsonObject());
     typed.insert(u"grading"_s, QJsonObject());
     typed.insert(u"schools"_s, parseArray(R"([{"id":"sch-t","name":"Test School","code":"TST","type":"secondary"}])"));
@@ -40,10 +45,8 @@ QJsonObject basePayload()
     typed.insert(u"streams"_s, parseArray(R"([{"id":"str-t-f1n","schoolId":"sch-t","classId":"cls-t-f1","name":"1 North"}])"));
     typed.insert(u"staff"_s, parseArray(R"([{"id":"stf-t-1","schoolId":"sch-t","name":"Alice Wambui","role":"teacher"}])"));
     typed.insert(u"students"_s, parseArray(R"([{"id":"stu-t-1","schoolId":"sch-t","name":"Baraka Otieno","className":"Form 1","stream":"1 North","status":"active"}])"));
-    typed.insert(u"subjects"_s, parseArray(R"([{"id":"sub-t-1","schoolId":"sch-t","name":"Mathematics"}])"));
-    QJsonObject raw;
-    for (const RawTableColumns& t : rawTableColumns())
-        raw.insert(t.table, QJsonArray());
+    typed.insert(u"subjects"_s,
+                 parseArray(R"([{"id":"sub-t-1","schoolId":"sch-t","name":"Mathematics"}])"));
     return {{u"typed"_s, typed}, {u"raw"_s, raw}};
 }
 
@@ -248,7 +251,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, tables);
         QFETCH(QString, collection);
         QFETCH(QJsonValue, expected);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.sms.topUps = {{u"sch-nhh"_s, 50000}, {u"sch-mpa"_s, 30000}};
         const std::optional<QString> error = applyBootstrap(stores, withRaw(basePayload(), tables));
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
@@ -257,7 +260,7 @@ private Q_SLOTS:
 
     void replacesTypedStores()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const SchoolSettings mpaBefore = schoolSettings(stores, u"sch-mpa"_s);
         const int mpaBands = stores.grading.scales.value(u"sch-mpa"_s).bands.size();
         QJsonObject payload = basePayload();
@@ -303,7 +306,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QJsonValue, value);
         QFETCH(QString, error);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const QList<AppUser> usersBefore = stores.users.users;
         stores.reportComments.comments = {{u"sch-nhh"_s, u"stu-001"_s, u"term-nhh-26-2"_s, u"principal"_s, u"Kept"_s}};
         stores.activity.items = {{u"act-1"_s, u"sch-nhh"_s, u"Margaret Kariuki"_s, u"Kept"_s, u"Staff"_s, u"Today"_s}};
@@ -343,7 +346,7 @@ private Q_SLOTS:
 
     void emptyPayloadChangesNothing()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         const qsizetype schools = stores.structure.schools.size();
         const qsizetype students = stores.students.base.size();
         QCOMPARE(applyBootstrap(stores, QJsonObject()).value_or(QString()),
@@ -355,7 +358,7 @@ private Q_SLOTS:
 
     void invigilatorMapLaterRowWins()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.exams.seatingPlans.insert(u"ex-1"_s, {});
         const QJsonObject payload = withRaw(basePayload(), parseObject(R"({"invigilator_assignments":[
             {"sitting_id":"sit-1","room_id":"room-1","staff_id":"stf-a"},{"sitting_id":"sit-1","room_id":"room-2","staff_id":"stf-b"},{"sitting_id":"sit-1","room_id":"room-1","staff_id":"stf-c"}]})"));

@@ -1,4 +1,5 @@
 #include "core/store/bootstrap.h"
+#include "core/store/bootstrapstep.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -195,14 +196,14 @@ private Q_SLOTS:
         QFETCH(QString, schoolId);
         QFETCH(bool, large);
         QFETCH(bool, everyTable);
-        Stores source;
+        Stores source = Stores::demonstration();
         if (large)
             makeLargeSchool(source);
         if (everyTable)
             fillEveryTable(source);
 
         const QJsonObject sent = bootstrapPayload(source, schoolId);
-        Stores loaded;
+        Stores loaded = Stores::demonstration();
         const std::optional<QString> error = applyBootstrap(loaded, sent);
         QVERIFY2(!error, qPrintable(error.value_or(QString())));
 
@@ -227,38 +228,47 @@ private Q_SLOTS:
 
     void payloadMatchesDeclaredSchema()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fillEveryTable(stores);
         const QJsonObject payload = bootstrapPayload(stores, kNhh);
         const QJsonObject typed = payload.value(u"typed").toObject();
         const QJsonObject raw = payload.value(u"raw").toObject();
         QStringList typedNames = typed.keys();
-        QStringList declaredNames = typedCollectionNames();
+        QStringList declaredNames;
+        QList<TableDescription> tables;
+        for (const TableDescription& t : bootstrapTables()) {
+            if (t.section == Section::Raw)
+                tables.append(t);
+            else
+                declaredNames.append(t.member);
+        }
         typedNames.sort();
         declaredNames.sort();
         QCOMPARE(typedNames, declaredNames);
 
-        const QList<RawTableColumns> tables = rawTableColumns();
         QCOMPARE(raw.size(), tables.size());
-        for (const RawTableColumns& t : tables) {
-            QVERIFY2(raw.value(t.table).isArray(), qPrintable(t.table));
-            const QJsonArray rows = raw.value(t.table).toArray();
+        for (const TableDescription& t : tables) {
+            const QString table = t.table;
+            QVERIFY2(raw.value(table).isArray(), qPrintable(table));
+            const QJsonArray rows = raw.value(table).toArray();
             // Every table has a row here, so every column list is checked.
-            QVERIFY2(!rows.isEmpty(), qPrintable(t.table));
-            const QStringList declared = t.columns;
+            QVERIFY2(!rows.isEmpty(), qPrintable(table));
+            QStringList declared;
+            for (const ColumnDescription& c : t.columns)
+                declared.append(c.name);
             for (const QJsonValue& row : rows) {
                 QStringList keys = row.toObject().keys();
                 QStringList expected = declared;
                 keys.sort();
                 expected.sort();
-                QVERIFY2(keys == expected, qPrintable(t.table + u": "_s + keys.join(u',')));
+                QVERIFY2(keys == expected, qPrintable(table + u": "_s + keys.join(u',')));
             }
         }
     }
 
     void payloadKeepsToOneSchool()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fillEveryTable(stores);
         const QJsonObject raw = bootstrapPayload(stores, u"sch-mpa"_s).value(u"raw").toObject();
         for (auto it = raw.begin(); it != raw.end(); ++it)
@@ -273,7 +283,7 @@ private Q_SLOTS:
 
     void largeSchoolShape()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         makeLargeSchool(stores);
         const QString id = QString::fromUtf16(kLargeSchoolId);
         QCOMPARE(schoolById(stores, id)->code, u"LRG"_s);
@@ -303,7 +313,7 @@ private Q_SLOTS:
             QCOMPARE(studentById(stores, id, inv.studentId)->feeBalance, inv.amount - inv.paid);
         }
         // Deterministic: a second build is the same school.
-        Stores again;
+        Stores again = Stores::demonstration();
         makeLargeSchool(again);
         QCOMPARE(bootstrapPayload(again, id), bootstrapPayload(stores, id));
     }

@@ -54,7 +54,7 @@ class TestBeds : public QObject {
 
 private Q_SLOTS:
     void boardingOffEmptiesEverything() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         setBoarding(stores, false);
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     void demonstrationBedsFillInAdmissionOrder() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         demonstration(stores); // a second call changes nothing
         const QList<StaffedDormitory> dorms = dormitoriesOf(stores, kNhh);
@@ -125,7 +125,7 @@ private Q_SLOTS:
     }
 
     void fullGirlsDormitoriesLeaveGirlsAwaiting() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         reallocated(stores, [](QList<Dormitory>& dorms) {
             for (Dormitory& d : dorms)
                 if (d.gender == u"F")
@@ -152,7 +152,7 @@ private Q_SLOTS:
     }
 
     void demonstrationBedsAreMadeOnFirstRead() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationBoarding(stores);
         // Admitted after switching on, before anything was read: still placed.
         Student boy = *studentById(stores, kNhh, u"stu-001"_s);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(signOutHistory(stores, kNhh).size(), 6);
 
         // A load brings its own beds and sign-outs: none are made then.
-        Stores loaded;
+        Stores loaded = Stores::demonstration();
         addDemonstrationBoarding(loaded);
         loaded.boarding.allocationsLoaded = true;
         QVERIFY(bedAllocations(loaded, kNhh).isEmpty());
@@ -171,7 +171,7 @@ private Q_SLOTS:
     }
 
     void occupancyPerDormitory() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const QList<DormitoryOccupancy> occupancy = dormitoryOccupancy(stores, kNhh);
         QCOMPARE(occupancy.size(), 4);
@@ -209,7 +209,7 @@ private Q_SLOTS:
     void moveRefusals() {
         QFETCH(QString, studentId);
         QFETCH(QString, dormitoryId);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         if (studentId == u"elgon-boy")
             studentId = occupant(stores, u"dorm-002"_s, 1);
@@ -224,7 +224,7 @@ private Q_SLOTS:
     }
 
     void aBoyIsOfferedBoysDormitoriesOnly() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         QStringList offered;
         for (const StaffedDormitory& d : moveChoices(stores, kNhh, u"stu-001"_s))
@@ -233,7 +233,7 @@ private Q_SLOTS:
     }
 
     void aMoveChangesOnlyTheMovedBoarder() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const QHash<QString, BedAllocation> before = bedsByStudent(stores);
         const int elgonBefore = dormitoryBeds(stores, kNhh, u"dorm-002"_s).size();
@@ -264,7 +264,7 @@ private Q_SLOTS:
     }
 
     void aPreferenceShapesOnlyTheFirstAllocation() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const Student last = [&] {
             QList<BedAllocation> kili = dormitoryBeds(stores, kNhh, u"dorm-001"_s);
@@ -279,7 +279,7 @@ private Q_SLOTS:
     }
 
     void aNewBoarderTakesTheLowestFreeBed() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const QHash<QString, BedAllocation> before = bedsByStudent(stores);
         // A girl leaves the school and her bed is given up.
@@ -310,7 +310,7 @@ private Q_SLOTS:
     }
 
     void dormitoryStaffReassignment() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const auto d = setDormitoryStaff(stores, kNhh, u"dorm-001"_s, u"stf-003"_s);
         QVERIFY(d);

@@ -55,7 +55,7 @@ class TestConductRegister : public QObject {
 
 private Q_SLOTS:
     void demonstrationRegisterIsCompleteAndNewestFirst() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         const QList<ConductRecord>& all = allConductRecords(stores);
         QVERIFY(all.size() > 100);
@@ -82,7 +82,7 @@ private Q_SLOTS:
     }
 
     void synthesisedRecordsFollowTheirRules() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         int synthesised = 0;
         for (const ConductRecord& r : allConductRecords(stores)) {
@@ -113,24 +113,24 @@ private Q_SLOTS:
         QVERIFY(synthesised > 100);
 
         // The same ids give the same history in every process.
-        Stores again;
+        Stores again = Stores::demonstration();
         addDemonstrationConduct(again);
         QCOMPARE(allConductRecords(again), allConductRecords(stores));
     }
 
     void registerStartsEmptyWithoutTheSynthesiserAndKeepsALoad() {
-        Stores plain;
+        Stores plain = Stores::demonstration();
         plain.conduct.synthesiserEnabled = false;
         QVERIFY(allConductRecords(plain).isEmpty());
 
-        Stores loaded;
+        Stores loaded = Stores::demonstration();
         addDemonstrationConduct(loaded);
         fixedRecords(loaded);
         QCOMPARE(allConductRecords(loaded).size(), 3);
     }
 
     void recordsOfUnknownStudentsAreDropped() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         stores.students.base.removeIf([](const Student& s) { return s.id == u"stu-003"; });
         addDemonstrationConduct(stores);
         QVERIFY(!conductRecord(stores, kNhh, u"con-002"_s));
@@ -138,7 +138,7 @@ private Q_SLOTS:
     }
 
     void filterKeepsRecordsMatchingEveryField() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         ConductFilter filter;
         filter.kind = u"incident"_s;
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, resolvedBy);
         QFETCH(std::optional<QString>, resolvedAt);
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         const qsizetype before = allConductRecords(stores).size();
         const auto r = kitabora::logConductRecord(stores, input(kind, date));
@@ -201,7 +201,7 @@ private Q_SLOTS:
     }
 
     void loggedRecordsGoFirstWhateverTheirDateAndNumberOn() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         kitabora::logConductRecord(stores, input(u"incident"_s, u"2026-05-05"_s));
         const auto second = kitabora::logConductRecord(stores, input(u"merit"_s, u"2026-01-15"_s));
@@ -238,7 +238,7 @@ private Q_SLOTS:
         else
             in.date = value;
 
-        Stores stores;
+        Stores stores = Stores::demonstration();
         addDemonstrationConduct(stores);
         const QList<ConductRecord> before = allConductRecords(stores);
         QVERIFY(!conductInputRefusal(stores, in).isEmpty());
@@ -249,7 +249,7 @@ private Q_SLOTS:
     }
 
     void resolveClosesAnOpenIncidentOnce() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fixedRecords(stores);
         const auto r = resolveConductRecord(stores, kNhh, u"con-a"_s, u"stf-002"_s);
         QVERIFY(r);
@@ -283,7 +283,7 @@ private Q_SLOTS:
     void markGuardianNotified() {
         QFETCH(QString, recordId);
         QFETCH(std::optional<QString>, stamp);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fixedRecords(stores);
         QCOMPARE(pendingGuardianNotices(stores, kNhh).size(), 1);
         const QList<ConductRecord> before = allConductRecords(stores);
@@ -298,7 +298,7 @@ private Q_SLOTS:
     }
 
     void incidentsBeforeKeepsTheWindow() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fixedRecords(stores); // three incidents of stu-001 on 2026-08-03
         const auto count = [&](const QString& date, int window) {
             return incidentsBefore(stores, kNhh, u"stu-001"_s, date, window).size();

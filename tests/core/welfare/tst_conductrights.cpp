@@ -50,7 +50,7 @@ private Q_SLOTS:
         QFETCH(bool, view);
         QFETCH(bool, log);
         QFETCH(bool, resolve);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fixedAllocations(stores);
         const AppUser* user = userById(stores, userId);
         QVERIFY(user);
@@ -66,7 +66,7 @@ private Q_SLOTS:
     }
 
     void parentIsRefusedWhateverTheSettings() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         SchoolSettings settings = schoolSettings(stores, kNhh);
         settings.parentPortalEnabled = true;
         setSchoolSettings(stores, kNhh, settings);
@@ -78,7 +78,7 @@ private Q_SLOTS:
     }
 
     void scopeOfATeacherIsTheirStreams() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         fixedAllocations(stores);
         const QList<Student> scope =
             studentsInConductScope(stores, userById(stores, u"usr-011"_s), kNhh);

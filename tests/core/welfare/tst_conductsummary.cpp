@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(double, mean);
         QFETCH(double, stddev);
         QFETCH(QStringList, spikes);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         load(stores, records);
         const ConductSummary s = conductSummary(stores, kNhh);
         QCOMPARE(s.weeklyMean, mean);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     }
 
     void weeksStartOnMondayAndSortAscending() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         // Sunday 2026-08-09 belongs to the week of Monday 2026-08-03.
         load(stores, {u"2026-08-10 i"_s, u"2026-08-09 m"_s, u"2026-08-03 i"_s, u"2026-05-31 i"_s});
         const QList<ConductWeek> weeks = conductSummary(stores, kNhh).byWeek;
@@ -111,7 +111,7 @@ private Q_SLOTS:
     }
 
     void countsCategoriesAndMonths() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         load(stores, {u"2026-06-03 i stu-001 Uniform"_s, u"2026-06-04 i stu-004 Bullying"_s,
                       u"2026-08-05 i stu-004 Uniform"_s, u"2026-08-06 i stu-001 Bullying"_s,
                       u"2026-08-07 i stu-002 Lateness"_s, u"2026-05-20 m stu-002 Commendation"_s,
@@ -137,7 +137,7 @@ private Q_SLOTS:
     }
 
     void topStudentsRankByIncidentsThenName() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         QStringList lines;
         // Ten students of the first school with 1..10 incidents, and one
         // with merits only, who never ranks.
@@ -158,7 +158,7 @@ private Q_SLOTS:
     }
 
     void classSummaryKeepsItsStreams() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         load(stores,
              {u"2026-06-03 i stu-004"_s, u"2026-06-04 i stu-004"_s, u"2026-06-05 i stu-001"_s,
               u"2026-06-05 m stu-001"_s, u"2026-06-05 i stu-005"_s});
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, gaps);
         QFETCH(std::optional<double>, meanGap);
         QFETCH(int, recent);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         load(stores, records);
         const StudentConductProfile p = conductProfile(stores, kNhh, u"stu-001"_s);
         QCOMPARE(p.gapsDays, gaps);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     }
 
     void profileCountsTheStudentOnly() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         load(stores, {u"2026-06-01 m stu-001 Commendation"_s, u"2026-06-02 i stu-001 Uniform"_s,
                       u"2026-06-03 i stu-002 Uniform"_s, u"2026-07-03 m stu-001 Leadership"_s});
         resolveConductRecord(stores, kNhh, u"con-t2"_s, u"stf-002"_s);

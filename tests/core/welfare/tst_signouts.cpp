@@ -83,7 +83,7 @@ private Q_SLOTS:
     }
 
     void demonstrationRegister() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         const QList<SignOutRecord> history = signOutHistory(stores, kNhh);
         QCOMPARE(history.size(), 6);
@@ -121,7 +121,7 @@ private Q_SLOTS:
     void signOutRefusals() {
         QFETCH(QString, field);
         QFETCH(QString, value);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         SignOutInput in = input();
         if (field == u"studentId")
@@ -143,7 +143,7 @@ private Q_SLOTS:
     }
 
     void boardersAlreadyOutAreNotOffered() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         QStringList offered;
         for (const Student& s : signOutCandidates(stores, kNhh))
@@ -156,7 +156,7 @@ private Q_SLOTS:
     }
 
     void signOutAndBackIn() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         SignOutInput in = input();
         in.outAt = u" "_s;
@@ -188,7 +188,7 @@ private Q_SLOTS:
     }
 
     void aBoarderWithoutABedMayStillLeave() {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         demonstration(stores);
         stores.boarding.allocations.removeIf(
             [](const BedAllocation& a) { return a.studentId == u"stu-001"; });

@@ -1,8 +1,8 @@
-#include "core/access/users.h"
 #include "core/academics/assessments.h"
+#include "core/access/users.h"
 #include "core/people/staff.h"
 #include "core/people/students.h"
-#include "core/store/payload.h"
+#include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
 #include "serviceclient.h"
@@ -58,7 +58,7 @@ class TestSchoolService : public QObject {
     Q_OBJECT
 
 private:
-    Stores m_stores;
+    Stores m_stores = Stores::demonstration();
     std::unique_ptr<SchoolService> m_service;
     std::unique_ptr<ServiceClient> m_client;
 
@@ -176,18 +176,22 @@ private Q_SLOTS:
         const QJsonObject typed = answer.json()[u"typed"_s].toObject();
         const QJsonObject raw = answer.json()[u"raw"_s].toObject();
 
-        QStringList typedNames = typedCollectionNames();
-        typedNames.sort();
-        QCOMPARE(typed.keys(), typedNames);
+        QStringList typedNames;
         QStringList rawNames;
-        for (const RawTableColumns& table : rawTableColumns()) {
+        for (const TableDescription& table : bootstrapTables()) {
+            if (table.section != Section::Raw) {
+                typedNames << table.member;
+                continue;
+            }
             rawNames << table.table;
             for (const QJsonValue& row : raw[table.table].toArray()) {
-                QStringList columns = table.columns;
+                QStringList columns = table.columnNames();
                 columns.sort();
                 QCOMPARE(row.toObject().keys(), columns);
             }
         }
+        typedNames.sort();
+        QCOMPARE(typed.keys(), typedNames);
         rawNames.sort();
         QCOMPARE(raw.keys(), rawNames);
 

@@ -1,3 +1,4 @@
+#include "core/store/bootstrapstep.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -55,11 +56,13 @@ QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, co
 QJsonObject withEveryColumn(const QJsonObject& payload)
 {
     QJsonObject raw = payload.value(u"raw"_s).toObject();
-    for (const RawTableColumns& table : rawTableColumns()) {
+    for (const TableDescription& table : bootstrapTables()) {
+        if (table.section != Section::Raw)
+            continue;
         QJsonArray rows;
         for (const QJsonValue& v : raw.value(table.table).toArray()) {
             QJsonObject row = v.toObject();
-            for (const QString& column : table.columns) {
+            for (const QString& column : table.columnNames()) {
                 if (!row.contains(column))
                     row.insert(column, QJsonValue::Null);
             }
@@ -120,15 +123,20 @@ private Q_SLOTS:
             if (t.form != TableForm::Raw)
                 typedMembers << t.member;
         }
-        QCOMPARE(typedMembers, typedCollectionNames());
-        for (const RawTableColumns& wire : rawTableColumns()) {
+        QStringList declaredMembers;
+        for (const TableDescription& wire : bootstrapTables()) {
+            if (wire.section != Section::Raw) {
+                declaredMembers << wire.member;
+                continue;
+            }
             const TableSpec* table = database->table(wire.table);
-            QVERIFY2(table, qPrintable(wire.table));
+            QVERIFY2(table, qPrintable(QString(wire.table)));
             QStringList columns;
             for (const ColumnSpec& c : table->columns)
                 columns << c.name;
-            QCOMPARE(columns, wire.columns);
+            QCOMPARE(columns, wire.columnNames());
         }
+        QCOMPARE(typedMembers, declaredMembers);
     }
 
     void storedPayloadReadsBackUnchanged_data()
@@ -148,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, database);
         QFETCH(QString, schoolId);
         QFETCH(bool, large);
-        Stores stores;
+        Stores stores = Stores::demonstration();
         if (large)
             makeLargeSchool(stores);
         const QJsonObject payload = bootstrapPayload(stores, schoolId);
@@ -166,7 +174,7 @@ private Q_SLOTS:
 
     void schoolsAreKeptApart()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const auto database = emptyDatabase();
         QString error;
         for (const QString& id : {u"sch-nhh"_s, u"sch-mpa"_s})
@@ -194,7 +202,7 @@ private Q_SLOTS:
     void failedWriteLeavesNothingBehind()
     {
         QFETCH(QString, database);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const auto db = emptyDatabase(database);
         QString error;
         {
@@ -231,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, assessmentId);
         QFETCH(bool, teacherCreated);
         QFETCH(int, outcome);
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const auto db = emptyDatabase(database);
         QString error;
         QJsonObject payload = bootstrapPayload(stores, u"sch-nhh"_s);

@@ -21,4 +21,11 @@ qint64 percentTenths(qint64 part, qint64 whole);
 // The same as a percentage with one decimal: 262,400 of 291,000 gives 90.2.
 double percentOneDecimal(qint64 part, qint64 whole);
 
+// Amounts kept in cents (SMS charges and credit) travel on the wire as
+// shillings with decimals: shillings -> cents rounds to the nearest cent
+// (a non-finite or absurd value reads as 0); cents -> shillings is exact for
+// every amount below 2^53 cents.
+qint64 centsFromWireKes(double kes);
+double wireKesFromCents(qint64 cents);
+
 } // namespace kitabora

@@ -1,4 +1,4 @@
-#include "core/finance/money.h"
+#include "core/util/money.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +39,19 @@ qint64 percentTenths(qint64 part, qint64 whole) {
 
 double percentOneDecimal(qint64 part, qint64 whole) {
     return double(percentTenths(part, whole)) / 10.0;
+}
+
+qint64 centsFromWireKes(double kes) {
+    const double cents = kes * 100.0;
+    // Beyond this the double no longer holds whole cents, let alone a qint64.
+    constexpr double kLimit = 9.0e15;
+    if (!std::isfinite(cents) || cents > kLimit || cents < -kLimit)
+        return 0;
+    return std::llround(cents);
+}
+
+double wireKesFromCents(qint64 cents) {
+    return static_cast<double>(cents) / 100.0;
 }
 
 } // namespace kitabora

@@ -1,8 +1,7 @@
-#include "core/store/structure.h"
+#include "core/school/structure.h"
 
 #include "core/store/stores.h"
 #include "core/util/records.h"
-#include "core/util/wire.h"
 
 using namespace Qt::StringLiterals;
 
@@ -245,136 +244,6 @@ void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSett
 QString schoolShortId(const QString& schoolId)
 {
     return schoolId.startsWith(u"sch-") ? schoolId.mid(4) : schoolId;
-}
-
-School schoolFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),     textOrEmpty(o[u"name"]),    textOrEmpty(o[u"code"]),
-            textOrEmpty(o[u"type"]),   textOrEmpty(o[u"motto"]),   textOrEmpty(o[u"county"]),
-            textOrEmpty(o[u"address"]), textOrEmpty(o[u"phone"]), textOrEmpty(o[u"email"])};
-}
-
-AcademicYear academicYearFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), intOr0(o[u"year"]),
-            boolOrFalse(o[u"isCurrent"])};
-}
-
-Term termFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),        textOrEmpty(o[u"schoolId"]),
-            intOr0(o[u"year"]),   intOr0(o[u"number"]),
-            textOrEmpty(o[u"startDate"]), textOrEmpty(o[u"endDate"]),
-            boolOrFalse(o[u"isCurrent"])};
-}
-
-Campus campusFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"address"]), boolOrFalse(o[u"isMain"])};
-}
-
-Department departmentFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]), textOrEmpty(o[u"schoolId"]), textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"head"]), intOr0(o[u"staffCount"])};
-}
-
-SchoolClass schoolClassFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),    textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"name"]),
-            textOrEmpty(o[u"level"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
-}
-
-Stream streamFromJson(const QJsonObject& o)
-{
-    return {textOrEmpty(o[u"id"]),   textOrEmpty(o[u"schoolId"]),     textOrEmpty(o[u"classId"]),
-            textOrEmpty(o[u"name"]), textOrEmpty(o[u"classTeacher"]), intOr0(o[u"students"])};
-}
-
-SchoolSettings schoolSettingsFromJson(const QJsonObject& o)
-{
-    SchoolSettings st;
-    if (o.contains(u"expectedStartTime"))
-        st.expectedStartTime = textOrEmpty(o[u"expectedStartTime"]);
-    st.parentPortalEnabled = boolOrFalse(o[u"parentPortalEnabled"]);
-    const QJsonObject n = o[u"notifications"].toObject();
-    if (n.contains(u"absenceSms"))
-        st.notifications.absenceSms = boolOrFalse(n[u"absenceSms"]);
-    if (n.contains(u"feeReminders"))
-        st.notifications.feeReminders = boolOrFalse(n[u"feeReminders"]);
-    if (n.contains(u"resultsRelease"))
-        st.notifications.resultsRelease = boolOrFalse(n[u"resultsRelease"]);
-    if (n.contains(u"adminDigest"))
-        st.notifications.adminDigest = boolOrFalse(n[u"adminDigest"]);
-    const QJsonObject e = o[u"examClearance"].toObject();
-    st.examClearance.enabled = boolOrFalse(e[u"enabled"]);
-    if (e.contains(u"thresholdKES"))
-        st.examClearance.thresholdKES = numberOr0(e[u"thresholdKES"]);
-    st.boardingEnabled = boolOrFalse(o[u"boardingEnabled"]);
-    return st;
-}
-
-QJsonObject toJson(const School& r)
-{
-    return {{u"id"_s, r.id},         {u"name"_s, r.name},     {u"code"_s, r.code},
-            {u"type"_s, r.type},     {u"motto"_s, r.motto},   {u"county"_s, r.county},
-            {u"address"_s, r.address}, {u"phone"_s, r.phone}, {u"email"_s, r.email}};
-}
-
-QJsonObject toJson(const AcademicYear& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"year"_s, r.year}, {u"isCurrent"_s, r.isCurrent}};
-}
-
-QJsonObject toJson(const Term& r)
-{
-    return {{u"id"_s, r.id},
-            {u"schoolId"_s, r.schoolId},
-            {u"year"_s, r.year},
-            {u"number"_s, r.number},
-            {u"startDate"_s, r.startDate},
-            {u"endDate"_s, r.endDate},
-            {u"isCurrent"_s, r.isCurrent}};
-}
-
-QJsonObject toJson(const Campus& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"name"_s, r.name},
-            {u"address"_s, r.address}, {u"isMain"_s, r.isMain}};
-}
-
-QJsonObject toJson(const Department& r)
-{
-    return {{u"id"_s, r.id}, {u"schoolId"_s, r.schoolId}, {u"name"_s, r.name},
-            {u"head"_s, r.head}, {u"staffCount"_s, r.staffCount}};
-}
-
-QJsonObject toJson(const SchoolClass& r)
-{
-    return {{u"id"_s, r.id},       {u"schoolId"_s, r.schoolId},         {u"name"_s, r.name},
-            {u"level"_s, r.level}, {u"classTeacher"_s, r.classTeacher}, {u"students"_s, r.students}};
-}
-
-QJsonObject toJson(const Stream& r)
-{
-    return {{u"id"_s, r.id},     {u"schoolId"_s, r.schoolId},         {u"classId"_s, r.classId},
-            {u"name"_s, r.name}, {u"classTeacher"_s, r.classTeacher}, {u"students"_s, r.students}};
-}
-
-QJsonObject toJson(const SchoolSettings& r)
-{
-    return {{u"expectedStartTime"_s, r.expectedStartTime},
-            {u"parentPortalEnabled"_s, r.parentPortalEnabled},
-            {u"notifications"_s,
-             QJsonObject{{u"absenceSms"_s, r.notifications.absenceSms},
-                         {u"feeReminders"_s, r.notifications.feeReminders},
-                         {u"resultsRelease"_s, r.notifications.resultsRelease},
-                         {u"adminDigest"_s, r.notifications.adminDigest}}},
-            {u"examClearance"_s,
-             QJsonObject{{u"enabled"_s, r.examClearance.enabled},
-                         {u"thresholdKES"_s, r.examClearance.thresholdKES}}},
-            {u"boardingEnabled"_s, r.boardingEnabled}};
 }
 
 } // namespace kitabora

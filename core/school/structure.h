@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace kitabora {
 
+struct BootstrapStep;
 struct Stores;
 
 struct School {
@@ -20,6 +22,8 @@ struct School {
     QString address;
     QString phone;
     QString email;
+
+    friend bool operator==(const School&, const School&) = default;
 };
 
 struct AcademicYear {
@@ -27,6 +31,8 @@ struct AcademicYear {
     QString schoolId;
     int year = 0;
     bool isCurrent = false;
+
+    friend bool operator==(const AcademicYear&, const AcademicYear&) = default;
 };
 
 struct Term {
@@ -37,6 +43,8 @@ struct Term {
     QString startDate;
     QString endDate;
     bool isCurrent = false;
+
+    friend bool operator==(const Term&, const Term&) = default;
 };
 
 struct Campus {
@@ -45,6 +53,8 @@ struct Campus {
     QString name;
     QString address;
     bool isMain = false;
+
+    friend bool operator==(const Campus&, const Campus&) = default;
 };
 
 struct Department {
@@ -53,6 +63,8 @@ struct Department {
     QString name;
     QString head;
     int staffCount = 0;
+
+    friend bool operator==(const Department&, const Department&) = default;
 };
 
 struct SchoolClass {
@@ -62,6 +74,8 @@ struct SchoolClass {
     QString level;
     QString classTeacher;
     int students = 0;
+
+    friend bool operator==(const SchoolClass&, const SchoolClass&) = default;
 };
 
 struct Stream {
@@ -71,6 +85,8 @@ struct Stream {
     QString name;
     QString classTeacher;
     int students = 0;
+
+    friend bool operator==(const Stream&, const Stream&) = default;
 };
 
 struct NotificationPrefs {
@@ -78,11 +94,15 @@ struct NotificationPrefs {
     bool feeReminders = true;
     bool resultsRelease = true;
     bool adminDigest = false;
+
+    friend bool operator==(const NotificationPrefs&, const NotificationPrefs&) = default;
 };
 
 struct ExamClearance {
     bool enabled = false;
     double thresholdKES = 10000;
+
+    friend bool operator==(const ExamClearance&, const ExamClearance&) = default;
 };
 
 // Default-constructed settings are the `default settings`.
@@ -92,6 +112,8 @@ struct SchoolSettings {
     NotificationPrefs notifications;
     ExamClearance examClearance;
     bool boardingEnabled = false;
+
+    friend bool operator==(const SchoolSettings&, const SchoolSettings&) = default;
 };
 
 struct TermOption {
@@ -135,22 +157,20 @@ void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSett
 // "sch-nhh" -> "nhh"
 QString schoolShortId(const QString& schoolId);
 
-// Typed wire form (camelCase, as the bootstrap's `typed` member carries it).
-School schoolFromJson(const QJsonObject& o);
-AcademicYear academicYearFromJson(const QJsonObject& o);
-Term termFromJson(const QJsonObject& o);
-Campus campusFromJson(const QJsonObject& o);
-Department departmentFromJson(const QJsonObject& o);
-SchoolClass schoolClassFromJson(const QJsonObject& o);
-Stream streamFromJson(const QJsonObject& o);
-SchoolSettings schoolSettingsFromJson(const QJsonObject& o);
-QJsonObject toJson(const School& r);
-QJsonObject toJson(const AcademicYear& r);
-QJsonObject toJson(const Term& r);
-QJsonObject toJson(const Campus& r);
-QJsonObject toJson(const Department& r);
-QJsonObject toJson(const SchoolClass& r);
-QJsonObject toJson(const Stream& r);
-QJsonObject toJson(const SchoolSettings& r);
+const RecordDescription<School>& describe(Tag<School>);
+const RecordDescription<AcademicYear>& describe(Tag<AcademicYear>);
+const RecordDescription<Term>& describe(Tag<Term>);
+const RecordDescription<Campus>& describe(Tag<Campus>);
+const RecordDescription<Department>& describe(Tag<Department>);
+const RecordDescription<SchoolClass>& describe(Tag<SchoolClass>);
+const RecordDescription<Stream>& describe(Tag<Stream>);
+const RecordDescription<NotificationPrefs>& describe(Tag<NotificationPrefs>);
+const RecordDescription<ExamClearance>& describe(Tag<ExamClearance>);
+const RecordDescription<SchoolSettings>& describe(Tag<SchoolSettings>);
+
+// Bootstrap steps 1 and 2: the structure lists, all or none; then the
+// settings, merged per school.
+BootstrapStep structureStep();
+BootstrapStep settingsStep();
 
 } // namespace kitabora

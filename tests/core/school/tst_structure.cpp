@@ -10,7 +10,7 @@ class TestStructure : public QObject {
 private Q_SLOTS:
     void demonstration()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         QCOMPARE(schools(stores).size(), 2);
         QStringList names;
         for (const Stream& s : streamsOf(stores, u"sch-nhh"_s))
@@ -26,7 +26,7 @@ private Q_SLOTS:
 
     void defaultSettingsForUnknownSchool()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nowhere"_s);
         QCOMPARE(s.parentPortalEnabled, false);
         QCOMPARE(s.boardingEnabled, false);
@@ -38,7 +38,7 @@ private Q_SLOTS:
 
     void currentTermEdges()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         for (Term& t : stores.structure.terms)
             if (t.schoolId == u"sch-nhh")
                 t.isCurrent = false;
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void sharedStreamNameResolvesToFirst()
     {
-        Stores stores;
+        Stores stores = Stores::demonstration();
         Stream twin = stores.structure.streams.first();
         twin.id = u"str-nhh-twin"_s;
         twin.classId = u"cls-nhh-f1"_s;
@@ -66,9 +66,9 @@ private Q_SLOTS:
 
     void settingsRoundTrip()
     {
-        const Stores stores;
+        const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nhh"_s);
-        const SchoolSettings back = schoolSettingsFromJson(toJson(s));
+        const SchoolSettings back = fromJson<SchoolSettings>(toJson(s));
         QCOMPARE(back.expectedStartTime, s.expectedStartTime);
         QCOMPARE(back.examClearance.thresholdKES, 20000.0);
         QCOMPARE(back.boardingEnabled, true);
