@@ -5,7 +5,7 @@
 #include "client/api/apiclient.h"
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
-#include "client/session/signinpicker.h"
+#include "client/frame/signinpicker.h"
 #include "client/session/usercontext.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
