@@ -6,8 +6,8 @@
 #include "core/attendance/attendancedemo.h"
 #include "core/attendance/history.h"
 #include "core/attendance/registers.h"
-#include "core/store/largeschool.h"
 #include "core/school/reference.h"
+#include "core/store/largeschool.h"
 #include "core/store/stores.h"
 
 #include <benchmark/benchmark.h>

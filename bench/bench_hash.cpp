@@ -32,23 +32,19 @@ void* __libc_calloc(std::size_t, std::size_t);
 void* __libc_realloc(void*, std::size_t);
 void __libc_free(void*);
 
-void* malloc(std::size_t size)
-{
+void* malloc(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(size);
 }
-void* calloc(std::size_t count, std::size_t size)
-{
+void* calloc(std::size_t count, std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(count, size);
 }
-void* realloc(void* p, std::size_t size)
-{
+void* realloc(void* p, std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, size);
 }
-void free(void* p)
-{
+void free(void* p) {
     __libc_free(p);
 }
 }
@@ -59,40 +55,32 @@ void free(void* p)
 #define KITABORA_RAW_FREE std::free
 #endif
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = KITABORA_RAW_MALLOC(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size)
-{
+void* operator new[](std::size_t size) {
     return ::operator new(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return KITABORA_RAW_MALLOC(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
     return ::operator new(size, tag);
 }
-void operator delete(void* p) noexcept
-{
+void operator delete(void* p) noexcept {
     KITABORA_RAW_FREE(p);
 }
-void operator delete[](void* p) noexcept
-{
+void operator delete[](void* p) noexcept {
     KITABORA_RAW_FREE(p);
 }
-void operator delete(void* p, std::size_t) noexcept
-{
+void operator delete(void* p, std::size_t) noexcept {
     KITABORA_RAW_FREE(p);
 }
-void operator delete[](void* p, std::size_t) noexcept
-{
+void operator delete[](void* p, std::size_t) noexcept {
     KITABORA_RAW_FREE(p);
 }
 
@@ -101,23 +89,25 @@ namespace {
 using namespace kitabora;
 
 // Keys shaped like the synthesisers' own: ids joined with suffixes and dates.
-QList<QString> realisticKeys()
-{
+QList<QString> realisticKeys() {
     QList<QString> keys;
-    const char* streams[] = {"str-nhh-f1n", "str-nhh-f2n", "str-nhh-f3s", "str-nhh-f4s", "str-mpa-g6"};
+    const char* streams[] = {"str-nhh-f1n", "str-nhh-f2n", "str-nhh-f3s", "str-nhh-f4s",
+                             "str-mpa-g6"};
     for (const char* stream : streams)
         for (int i = 1; i <= 12; ++i) {
-            const QString student = QStringLiteral("stu-gen-") + QLatin1StringView(stream) + u'-' + QString::number(i);
+            const QString student =
+                QStringLiteral("stu-gen-") + QLatin1StringView(stream) + u'-' + QString::number(i);
             keys.append(student + QStringLiteral("-2026-08-13"));
-            keys.append(QStringLiteral("mark-") + student + QStringLiteral("-ass-nhh-26-2-cat1-sub-001"));
-            keys.append(QStringLiteral("att-") + student + QStringLiteral("-2026-07-2") + QString::number(i % 10));
+            keys.append(QStringLiteral("mark-") + student +
+                        QStringLiteral("-ass-nhh-26-2-cat1-sub-001"));
+            keys.append(QStringLiteral("att-") + student + QStringLiteral("-2026-07-2") +
+                        QString::number(i % 10));
         }
     return keys;
 }
 
 // The reference: FNV-1a written out by hand over the same code units.
-inline std::uint32_t bareFnv1a(const char16_t* units, qsizetype n)
-{
+inline std::uint32_t bareFnv1a(const char16_t* units, qsizetype n) {
     std::uint32_t h = 2166136261u;
     for (qsizetype i = 0; i < n; ++i) {
         h ^= units[i];
@@ -126,24 +116,22 @@ inline std::uint32_t bareFnv1a(const char16_t* units, qsizetype n)
     return h;
 }
 
-void reportAllocations(benchmark::State& state, std::uint64_t before, std::uint64_t calls)
-{
+void reportAllocations(benchmark::State& state, std::uint64_t before, std::uint64_t calls) {
     const auto made = allocations.load(std::memory_order_relaxed) - before;
     state.counters["allocations_per_call"] = calls ? double(made) / double(calls) : 0.0;
 }
 
-void BM_BareFnv1a(benchmark::State& state)
-{
+void BM_BareFnv1a(benchmark::State& state) {
     const QList<QString> keys = realisticKeys();
     for (auto _ : state)
         for (const QString& key : keys)
-            benchmark::DoNotOptimize(bareFnv1a(reinterpret_cast<const char16_t*>(key.utf16()), key.size()));
+            benchmark::DoNotOptimize(
+                bareFnv1a(reinterpret_cast<const char16_t*>(key.utf16()), key.size()));
     state.SetItemsProcessed(state.iterations() * keys.size());
 }
 BENCHMARK(BM_BareFnv1a);
 
-void BM_HashText(benchmark::State& state)
-{
+void BM_HashText(benchmark::State& state) {
     const QList<QString> keys = realisticKeys();
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     for (auto _ : state)
@@ -154,8 +142,7 @@ void BM_HashText(benchmark::State& state)
 }
 BENCHMARK(BM_HashText);
 
-void BM_PickInRange(benchmark::State& state)
-{
+void BM_PickInRange(benchmark::State& state) {
     const QList<QString> keys = realisticKeys();
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     for (auto _ : state)
@@ -167,8 +154,7 @@ void BM_PickInRange(benchmark::State& state)
 BENCHMARK(BM_PickInRange);
 
 // Shows that the counter sees Qt's own allocations: one text copy per call.
-void BM_CounterControlTextCopy(benchmark::State& state)
-{
+void BM_CounterControlTextCopy(benchmark::State& state) {
     const QList<QString> keys = realisticKeys();
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     for (auto _ : state)
@@ -181,8 +167,7 @@ void BM_CounterControlTextCopy(benchmark::State& state)
 BENCHMARK(BM_CounterControlTextCopy);
 
 // Both loops run inside one iteration, so the ratios see the same machine state.
-void BM_HashRatioToBareLoop(benchmark::State& state)
-{
+void BM_HashRatioToBareLoop(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const QList<QString> keys = realisticKeys();
     constexpr int kRounds = 64;
@@ -191,7 +176,8 @@ void BM_HashRatioToBareLoop(benchmark::State& state)
         auto t0 = Clock::now();
         for (int r = 0; r < kRounds; ++r)
             for (const QString& key : keys)
-                benchmark::DoNotOptimize(bareFnv1a(reinterpret_cast<const char16_t*>(key.utf16()), key.size()));
+                benchmark::DoNotOptimize(
+                    bareFnv1a(reinterpret_cast<const char16_t*>(key.utf16()), key.size()));
         auto t1 = Clock::now();
         for (int r = 0; r < kRounds; ++r)
             for (const QString& key : keys)

@@ -22,21 +22,18 @@ namespace {
 class ServiceThread final : public QThread {
 public:
     explicit ServiceThread(ServiceOptions options)
-        : m_options(std::move(options))
-    {
+        : m_options(std::move(options)) {
         start();
         m_ready.acquire();
     }
-    ~ServiceThread() override
-    {
+    ~ServiceThread() override {
         quit();
         wait();
     }
     quint16 port() const { return m_port; }
 
 protected:
-    void run() override
-    {
+    void run() override {
         SchoolService service(m_options);
         if (service.start())
             m_port = service.port();
@@ -52,8 +49,7 @@ private:
     quint16 m_port = 0;
 };
 
-ServiceOptions benchOptions(SeedKind seed)
-{
+ServiceOptions benchOptions(SeedKind seed) {
     ServiceOptions options;
     options.port = 0;
     options.database = u":memory:"_s;
@@ -62,9 +58,9 @@ ServiceOptions benchOptions(SeedKind seed)
 }
 
 // One GET on a kept-alive connection; returns the body size, or -1.
-qint64 fetch(QTcpSocket& socket, const QByteArray& path, const QByteArray& user)
-{
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user + "\r\n\r\n");
+qint64 fetch(QTcpSocket& socket, const QByteArray& path, const QByteArray& user) {
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user +
+                 "\r\n\r\n");
     QByteArray buffer;
     qsizetype headerEnd = -1;
     qint64 length = -1;
@@ -76,7 +72,8 @@ qint64 fetch(QTcpSocket& socket, const QByteArray& path, const QByteArray& user)
                 const qsizetype at = head.indexOf("content-length:");
                 if (at < 0 || !head.startsWith("http/1.1 200"))
                     return -1;
-                length = head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                length =
+                    head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
             }
         }
         if (headerEnd >= 0 && buffer.size() >= headerEnd + 4 + length)
@@ -87,15 +84,13 @@ qint64 fetch(QTcpSocket& socket, const QByteArray& path, const QByteArray& user)
     }
 }
 
-void connectTo(QTcpSocket& socket, quint16 port, benchmark::State& state)
-{
+void connectTo(QTcpSocket& socket, quint16 port, benchmark::State& state) {
     socket.connectToHost(u"127.0.0.1"_s, port);
     if (!socket.waitForConnected(5000))
         state.SkipWithError("cannot connect to the service");
 }
 
-void BM_SessionKeepAlive(benchmark::State& state)
-{
+void BM_SessionKeepAlive(benchmark::State& state) {
     const ServiceThread service(benchOptions(SeedKind::Demo));
     QTcpSocket socket;
     connectTo(socket, service.port(), state);
@@ -109,8 +104,7 @@ void BM_SessionKeepAlive(benchmark::State& state)
 }
 BENCHMARK(BM_SessionKeepAlive)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_BootstrapLargeSchool(benchmark::State& state)
-{
+void BM_BootstrapLargeSchool(benchmark::State& state) {
     Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
     const QList<AppUser> users = usersOf(stores, QString::fromUtf16(kLargeSchoolId));
@@ -134,8 +128,7 @@ BENCHMARK(BM_BootstrapLargeSchool)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -32,8 +32,7 @@ const QString kProbe = u"--picker-probe"_s;
 
 // The school service on a free loopback port with an in-memory database,
 // answering on this thread's event loop while the client waits.
-std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed)
-{
+std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed) {
     kitabora::ServiceOptions options;
     options.port = 0;
     options.database = u":memory:"_s;
@@ -48,8 +47,8 @@ std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed)
 // fires, or until the time limit. The loop sleeps between events, so the
 // CPU time of the wait is the client's and the service's work only.
 template <typename Sender, typename Signal>
-bool waitFor(const Sender* sender, Signal signal, const std::function<bool()>& done, int timeoutMs)
-{
+bool waitFor(const Sender* sender, Signal signal, const std::function<bool()>& done,
+             int timeoutMs) {
     if (done())
         return true;
     QEventLoop loop;
@@ -68,8 +67,7 @@ bool waitFor(const Sender* sender, Signal signal, const std::function<bool()>& d
     return done();
 }
 
-void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const QString& userId)
-{
+void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const QString& userId) {
     const auto service = startService(seed);
     if (!service) {
         state.SkipWithError("the service did not start");
@@ -83,8 +81,9 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
     user.start(api);
     for (auto _ : state) {
         user.login(userId);
-        if (!waitFor(&user, &kitabora::UserContext::sessionChanged,
-                     [&user] { return user.dataReady(); }, 60000)) {
+        if (!waitFor(
+                &user, &kitabora::UserContext::sessionChanged, [&user] { return user.dataReady(); },
+                60000)) {
             state.SkipWithError("the data never became ready");
             return;
         }
@@ -95,21 +94,21 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
 }
 
 // Goal: 150 ms for a demonstration school.
-void BM_SignInToDataReady(benchmark::State& state)
-{
+void BM_SignInToDataReady(benchmark::State& state) {
     signInToDataReady(state, kitabora::SeedKind::Demo, u"usr-001"_s);
 }
 BENCHMARK(BM_SignInToDataReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Reported only: the large school (2,000 students, a term of attendance, invoices).
-void BM_SignInToDataReadyLargeSchool(benchmark::State& state)
-{
+void BM_SignInToDataReadyLargeSchool(benchmark::State& state) {
     signInToDataReady(state, kitabora::SeedKind::Large, u"usr-lrg-001"_s);
 }
-BENCHMARK(BM_SignInToDataReadyLargeSchool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SignInToDataReadyLargeSchool)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
-void BM_ProcessStartToPicker(benchmark::State& state)
-{
+void BM_ProcessStartToPicker(benchmark::State& state) {
     for (auto _ : state) {
         QProcess probe;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,16 +128,20 @@ BENCHMARK(BM_ProcessStartToPicker)->Unit(benchmark::kMillisecond)->UseManualTime
 
 // The probe: a fresh process builds the whole client and exits as soon as
 // the picker has been painted once. No service is needed for that.
-int runPickerProbe(int argc, char** argv)
-{
+int runPickerProbe(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    kitabora::MainWindow window(u"http://127.0.0.1:9"_s,
-                                std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
+    kitabora::MainWindow window(
+        u"http://127.0.0.1:9"_s,
+        std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
     window.show();
-    const bool shown = waitFor(&window.gate(), &kitabora::Gate::stateChanged, [&window] {
-        return window.gate().state() == kitabora::GateState::Picker && window.gate().picker()->isVisible();
-    }, 10000);
+    const bool shown = waitFor(
+        &window.gate(), &kitabora::Gate::stateChanged,
+        [&window] {
+            return window.gate().state() == kitabora::GateState::Picker &&
+                   window.gate().picker()->isVisible();
+        },
+        10000);
     if (!shown)
         return 1;
     window.grab(); // one full paint, as the user would see it
@@ -147,8 +150,7 @@ int runPickerProbe(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kProbe)
         return runPickerProbe(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");

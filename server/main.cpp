@@ -6,16 +6,15 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Kitabora"_s);
     QCoreApplication::setApplicationName(u"kitabora-service"_s);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const kitabora::ParsedOptions parsed =
-        kitabora::parseServiceOptions(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+    const kitabora::ParsedOptions parsed = kitabora::parseServiceOptions(
+        QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
     if (parsed.helpRequested) {
         out << parsed.helpText;
         return 0;

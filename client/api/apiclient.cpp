@@ -19,15 +19,13 @@ namespace kitabora {
 
 namespace {
 
-QString trimmedBase(QString base)
-{
+QString trimmedBase(QString base) {
     while (base.endsWith(u'/'))
         base.chop(1);
     return base;
 }
 
-ApiResult failed(int status, const QString& code, const QString& message)
-{
+ApiResult failed(int status, const QString& code, const QString& message) {
     ApiResult r;
     r.error = ApiError{status, code, message};
     return r;
@@ -35,8 +33,7 @@ ApiResult failed(int status, const QString& code, const QString& message)
 
 // The envelope {"error":{"code":…,"message":…}}; members that are missing,
 // null or not text leave the defaults.
-ApiResult httpFailure(int status, const QByteArray& body)
-{
+ApiResult httpFailure(int status, const QByteArray& body) {
     QString code = u"error"_s;
     QString message = u"Request failed ("_s + QString::number(status) + u')';
     const QJsonValue envelope = QJsonDocument::fromJson(body).object().value(u"error"_s);
@@ -56,8 +53,7 @@ ApiResult unreachable() {
 
 } // namespace
 
-ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body)
-{
+ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body) {
     // No HTTP status means no answer ever arrived: refused, name lookup, TLS…
     if (!httpStatus.isValid())
         return unreachable();
@@ -89,8 +85,7 @@ ApiClient::ApiClient(const QString& baseUrl, const ActingUserSource& users, QObj
     : QObject(parent)
     , m_baseUrl(trimmedBase(baseUrl))
     , m_users(users)
-    , m_network(new QNetworkAccessManager(this))
-{
+    , m_network(new QNetworkAccessManager(this)) {
     // The acting user (and any access key) must never follow a redirect to
     // another origin.
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -98,27 +93,27 @@ ApiClient::ApiClient(const QString& baseUrl, const ActingUserSource& users, QObj
 
 ApiClient::~ApiClient() = default;
 
-QString ApiClient::baseUrl() const
-{
+QString ApiClient::baseUrl() const {
     return m_baseUrl;
 }
 
-void ApiClient::setAccessKey(const QByteArray& key)
-{
+void ApiClient::setAccessKey(const QByteArray& key) {
     m_accessKey = key;
 }
 
 void ApiClient::apiRequest(QObject* context, const QString& method, const QString& path,
-                           const ApiRequestOptions& options, ApiCallback done)
-{
+                           const ApiRequestOptions& options, ApiCallback done) {
     QObject* guard = context ? context : this;
     const std::optional<QString> user = options.withoutUser ? std::nullopt : m_users.actingUserId();
     if (!user && !options.withoutUser) {
         // Reported later, like every other outcome, so callers see one order.
-        QMetaObject::invokeMethod(guard, [done = std::move(done)] {
-            if (done)
-                done(failed(401, u"unauthenticated"_s, u"Not signed in"_s));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            guard,
+            [done = std::move(done)] {
+                if (done)
+                    done(failed(401, u"unauthenticated"_s, u"Not signed in"_s));
+            },
+            Qt::QueuedConnection);
         return;
     }
 
@@ -132,9 +127,9 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
     if (options.body)
         request.setRawHeader("content-type", "application/json");
 
-    QNetworkReply* reply = options.body
-        ? m_network->sendCustomRequest(request, method.toLatin1(), *options.body)
-        : m_network->sendCustomRequest(request, method.toLatin1());
+    QNetworkReply* reply =
+        options.body ? m_network->sendCustomRequest(request, method.toLatin1(), *options.body)
+                     : m_network->sendCustomRequest(request, method.toLatin1());
     ++m_inFlight;
     // Aborting ends the reply at once; the flag tells that ending apart from
     // an answer that was merely cut short.
@@ -171,14 +166,13 @@ void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& d
     done(resultFromReply(status, body));
 }
 
-void ApiClient::apiGet(QObject* context, const QString& path, const std::optional<QueryParams>& params,
-                       ApiCallback done)
-{
+void ApiClient::apiGet(QObject* context, const QString& path,
+                       const std::optional<QueryParams>& params, ApiCallback done) {
     apiRequest(context, u"GET"_s, withQuery(path, params), {}, std::move(done));
 }
 
-void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue& body, ApiCallback done)
-{
+void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue& body,
+                        ApiCallback done) {
     ApiRequestOptions options;
     if (body.isArray())
         options.body = QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact);
@@ -192,8 +186,7 @@ void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue&
     apiRequest(context, u"POST"_s, path, options, std::move(done));
 }
 
-void ApiClient::postWrite(const QString& kind, const QJsonValue& payload)
-{
+void ApiClient::postWrite(const QString& kind, const QJsonValue& payload) {
     apiPost(this, u"/api/writes/"_s + kind, payload, ApiCallback());
 }
 

@@ -24,8 +24,8 @@ namespace kitabora {
 inline constexpr std::chrono::milliseconds kRequestTimeLimit{15000};
 
 struct ApiRequestOptions {
-    std::optional<QByteArray> body;                      // JSON text; sets content-type
-    QList<std::pair<QByteArray, QByteArray>> headers;    // extra headers, sent first
+    std::optional<QByteArray> body;                   // JSON text; sets content-type
+    QList<std::pair<QByteArray, QByteArray>> headers; // extra headers, sent first
     // Sent without "X-Kitabora-User", whoever is signed in: for the few reads
     // made before anybody has signed in (the sign-in list of accounts).
     bool withoutUser = false;

@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QString ApiResult::errorMessage() const
-{
+QString ApiResult::errorMessage() const {
     if (error)
         return error->message;
     return failure.value_or(QString());
@@ -18,8 +17,7 @@ QString ApiResult::errorMessage() const
 namespace {
 
 // Text form of a query value: booleans as true/false, numbers in plain decimal.
-QString queryText(const QVariant& value)
-{
+QString queryText(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? u"true"_s : u"false"_s;
@@ -40,16 +38,15 @@ QString queryText(const QVariant& value)
 
 // application/x-www-form-urlencoded: only ALPHA / DIGIT / "*-._" stay as they
 // are, a space becomes "+", every other UTF-8 byte is percent-encoded.
-QString formEncode(const QString& text)
-{
+QString formEncode(const QString& text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     const QByteArray bytes = text.toUtf8();
     QString out;
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')
-            || b == '*' || b == '-' || b == '.' || b == '_';
+        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                           (b >= '0' && b <= '9') || b == '*' || b == '-' || b == '.' || b == '_';
         if (plain) {
             out += QLatin1Char(c);
         } else if (b == ' ') {
@@ -65,8 +62,7 @@ QString formEncode(const QString& text)
 
 } // namespace
 
-QString withQuery(const QString& path, const std::optional<QueryParams>& params)
-{
+QString withQuery(const QString& path, const std::optional<QueryParams>& params) {
     if (!params)
         return path;
     QList<std::pair<QString, QString>> entries;

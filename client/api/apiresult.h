@@ -19,7 +19,7 @@ struct ApiResult {
     std::optional<ApiError> error;           // set when the failure is an ApiError
     std::optional<QString> failure;          // a plain failure, e.g. the JSON parser's message
     bool ok() const { return !error && !failure; }
-    QString errorMessage() const;            // error->message or *failure; empty when ok
+    QString errorMessage() const; // error->message or *failure; empty when ok
 };
 
 using ApiCallback = std::function<void(const ApiResult&)>;

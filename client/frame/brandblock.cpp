@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QPixmap productMark(int size, const QWidget* widget)
-{
+QPixmap productMark(int size, const QWidget* widget) {
     const qreal dpr = widget ? widget->devicePixelRatioF() : 1.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -25,8 +24,7 @@ QPixmap productMark(int size, const QWidget* widget)
 }
 
 BrandBlock::BrandBlock(int markSize, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(u"brandBlock"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -10,8 +10,7 @@ namespace kitabora {
 BusySpinner::BusySpinner(int diameter, QWidget* parent)
     : QWidget(parent)
     , m_diameter(diameter)
-    , m_spin(new QVariantAnimation(this))
-{
+    , m_spin(new QVariantAnimation(this)) {
     setObjectName(u"busySpinner"_s);
     setAccessibleName(u"Loading"_s);
     setFixedSize(diameter, diameter);
@@ -25,13 +24,11 @@ BusySpinner::BusySpinner(int diameter, QWidget* parent)
     });
 }
 
-QSize BusySpinner::sizeHint() const
-{
+QSize BusySpinner::sizeHint() const {
     return {m_diameter, m_diameter};
 }
 
-void BusySpinner::paintEvent(QPaintEvent*)
-{
+void BusySpinner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int pen = qMax(2, m_diameter / 10);
@@ -45,14 +42,12 @@ void BusySpinner::paintEvent(QPaintEvent*)
     p.drawArc(r, -m_angle * 16, 100 * 16);
 }
 
-void BusySpinner::showEvent(QShowEvent* event)
-{
+void BusySpinner::showEvent(QShowEvent* event) {
     m_spin->start();
     QWidget::showEvent(event);
 }
 
-void BusySpinner::hideEvent(QHideEvent* event)
-{
+void BusySpinner::hideEvent(QHideEvent* event) {
     m_spin->stop();
     QWidget::hideEvent(event);
 }

@@ -28,8 +28,8 @@ constexpr int kSearchWidth = 768;
 constexpr int kTitleWidth = 640;
 constexpr int kUserNamesWidth = 1280;
 
-QToolButton* iconButton(const QString& icon, const QString& name, const QString& objectName, QWidget* parent)
-{
+QToolButton* iconButton(const QString& icon, const QString& name, const QString& objectName,
+                        QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setObjectName(objectName);
     b->setIcon(QIcon::fromTheme(icon));
@@ -46,8 +46,7 @@ QToolButton* iconButton(const QString& icon, const QString& name, const QString&
 // dark-mode switch changes the palette.
 const char* const kThemeIcon = "themeIcon";
 
-QLabel* iconLabel(const QString& icon, QWidget* parent)
-{
+QLabel* iconLabel(const QString& icon, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setProperty(kThemeIcon, icon);
     l->setPixmap(tintedIcon(QIcon::fromTheme(icon), 18, l->palette().color(QPalette::WindowText),
@@ -59,8 +58,7 @@ QLabel* iconLabel(const QString& icon, QWidget* parent)
 
 FrameHeader::FrameHeader(AppContext& context, QWidget* overlayHost, QWidget* parent)
     : QFrame(parent)
-    , m_context(context)
-{
+    , m_context(context) {
     setObjectName(u"frameHeader"_s);
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(60);
@@ -105,8 +103,7 @@ FrameHeader::FrameHeader(AppContext& context, QWidget* overlayHost, QWidget* par
     row->addWidget(buildUserBlock());
 }
 
-QWidget* FrameHeader::buildUserBlock()
-{
+QWidget* FrameHeader::buildUserBlock() {
     auto* block = new QWidget(this);
     block->setObjectName(u"userBlock"_s);
     auto* row = new QHBoxLayout(block);
@@ -134,19 +131,18 @@ QWidget* FrameHeader::buildUserBlock()
     names->addLayout(roleRow);
     row->addWidget(m_userNames);
 
-    auto* switchUser = iconButton(u"system-switch-user"_s, u"Switch user"_s, u"switchUser"_s, block);
+    auto* switchUser =
+        iconButton(u"system-switch-user"_s, u"Switch user"_s, u"switchUser"_s, block);
     connect(switchUser, &QToolButton::clicked, this, [this] { m_context.user.logout(); });
     row->addWidget(switchUser);
     return block;
 }
 
-void FrameHeader::setTitle(const QString& title)
-{
+void FrameHeader::setTitle(const QString& title) {
     m_title->setText(title);
 }
 
-void FrameHeader::adaptToWidth(int width)
-{
+void FrameHeader::adaptToWidth(int width) {
     m_menu->setVisible(width < kSidebarWidth);
     m_toggle->setVisible(width >= kSidebarWidth);
     if (m_search)
@@ -155,8 +151,7 @@ void FrameHeader::adaptToWidth(int width)
     m_userNames->setVisible(width >= kUserNamesWidth);
 }
 
-void FrameHeader::refreshIconLabels()
-{
+void FrameHeader::refreshIconLabels() {
     for (QLabel* label : findChildren<QLabel*>()) {
         const QString icon = label->property(kThemeIcon).toString();
         if (!icon.isEmpty())

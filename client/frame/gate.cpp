@@ -18,8 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-GateState gateState(const Stores& stores, const UserContext& user)
-{
+GateState gateState(const Stores& stores, const UserContext& user) {
     const auto& session = user.session();
     if (user.restoring() || (session && !user.dataReady()))
         return GateState::Loading;
@@ -32,8 +31,7 @@ Gate::Gate(AppContext& context, const ScreenRegistry& screens, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_screens(screens)
-    , m_stack(new QStackedLayout(this))
-{
+    , m_stack(new QStackedLayout(this)) {
     setObjectName(u"gate"_s);
     m_loading = new QWidget(this);
     m_loading->setObjectName(u"gateLoading"_s);
@@ -49,8 +47,7 @@ Gate::Gate(AppContext& context, const ScreenRegistry& screens, QWidget* parent)
     evaluate();
 }
 
-void Gate::evaluate()
-{
+void Gate::evaluate() {
     const GateState next = gateState(m_context.stores, m_context.user);
     if (m_evaluated && next == m_state)
         return;
@@ -75,8 +72,7 @@ void Gate::evaluate()
     Q_EMIT stateChanged(next);
 }
 
-void Gate::enterFrame()
-{
+void Gate::enterFrame() {
     // The path kept from before the sign-in is tried for this user first.
     m_context.router.setGuard([this](const QString& path) {
         const auto& session = m_context.user.session();
@@ -91,8 +87,7 @@ void Gate::enterFrame()
     m_stack->setCurrentWidget(m_frame);
 }
 
-void Gate::leaveFrame()
-{
+void Gate::leaveFrame() {
     m_context.router.setGuard({});
     if (!m_frame)
         return;

@@ -4,8 +4,7 @@
 
 namespace kitabora {
 
-QList<Announcement> headerAnnouncements(const Stores& stores, const QString& schoolId)
-{
+QList<Announcement> headerAnnouncements(const Stores& stores, const QString& schoolId) {
     QList<Announcement> pinned;
     QList<Announcement> others;
     for (const Announcement& a : stores.announcements.announcements) {

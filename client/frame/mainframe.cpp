@@ -7,9 +7,9 @@
 #include "client/frame/screenregistry.h"
 #include "client/frame/sidebar.h"
 #include "client/screens/placeholder/placeholderscreen.h"
-#include "client/widgets/switch.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
+#include "client/widgets/switch.h"
 #include "core/access/access.h"
 
 #include <QHBoxLayout>
@@ -32,15 +32,13 @@ class Backdrop : public QFrame {
 public:
     Backdrop(std::function<void()> onClick, QWidget* parent)
         : QFrame(parent)
-        , m_onClick(std::move(onClick))
-    {
+        , m_onClick(std::move(onClick)) {
         setObjectName(u"sheetBackdrop"_s);
         setAttribute(Qt::WA_StyledBackground);
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
+    void mousePressEvent(QMouseEvent* event) override {
         event->accept();
         m_onClick();
     }
@@ -51,8 +49,7 @@ private:
 
 } // namespace
 
-QString pageTitle(const QList<NavEntry>& allowed, const QString& path)
-{
+QString pageTitle(const QList<NavEntry>& allowed, const QString& path) {
     for (const NavEntry& page : allowed)
         if (page.path == path)
             return page.label;
@@ -62,8 +59,7 @@ QString pageTitle(const QList<NavEntry>& allowed, const QString& path)
 MainFrame::MainFrame(AppContext& context, const ScreenRegistry& screens, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_screens(screens)
-{
+    , m_screens(screens) {
     setObjectName(u"mainFrame"_s);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -122,18 +118,15 @@ MainFrame::MainFrame(AppContext& context, const ScreenRegistry& screens, QWidget
     showPath(m_context.router.path());
 }
 
-bool MainFrame::narrow() const
-{
+bool MainFrame::narrow() const {
     return width() < kNarrowBelow;
 }
 
-bool MainFrame::sheetOpen() const
-{
+bool MainFrame::sheetOpen() const {
     return m_sheet->isVisible();
 }
 
-void MainFrame::refreshPages()
-{
+void MainFrame::refreshPages() {
     const auto& session = m_context.user.session();
     m_pages = allowedPages(m_context.stores, session ? &session->user : nullptr);
     m_sidebar->setPages(m_pages);
@@ -141,8 +134,7 @@ void MainFrame::refreshPages()
     m_header->setTitle(pageTitle(m_pages, m_context.router.path()));
 }
 
-void MainFrame::showPath(const QString& path)
-{
+void MainFrame::showPath(const QString& path) {
     m_sidebar->setCurrentPath(path);
     m_sheetList->setCurrentPath(path);
     m_header->setTitle(pageTitle(m_pages, path));
@@ -158,8 +150,7 @@ void MainFrame::showPath(const QString& path)
     m_screen = next;
 }
 
-QWidget* MainFrame::buildScreen(const QString& path)
-{
+QWidget* MainFrame::buildScreen(const QString& path) {
     auto* page = new QWidget(m_pageScroll);
     page->setObjectName(u"pageArea"_s);
     auto* inset = new QVBoxLayout(page);
@@ -173,8 +164,7 @@ QWidget* MainFrame::buildScreen(const QString& path)
     return page;
 }
 
-void MainFrame::setDarkMode(bool dark)
-{
+void MainFrame::setDarkMode(bool dark) {
     if (dark == m_dark)
         return;
     m_dark = dark;
@@ -182,8 +172,7 @@ void MainFrame::setDarkMode(bool dark)
     Q_EMIT paletteRequested(dark);
 }
 
-void MainFrame::toggleSidebar()
-{
+void MainFrame::toggleSidebar() {
     if (narrow()) {
         sheetOpen() ? closeSheet() : openSheet();
         return;
@@ -192,8 +181,7 @@ void MainFrame::toggleSidebar()
     m_sidebar->setVisible(!m_collapsed);
 }
 
-void MainFrame::openSheet()
-{
+void MainFrame::openSheet() {
     m_backdrop->setGeometry(rect());
     m_backdrop->show();
     m_backdrop->raise();
@@ -202,20 +190,17 @@ void MainFrame::openSheet()
     m_sheet->raise();
 }
 
-void MainFrame::closeSheet()
-{
+void MainFrame::closeSheet() {
     m_sheet->hide();
     m_backdrop->hide();
 }
 
-void MainFrame::resizeEvent(QResizeEvent* event)
-{
+void MainFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     adaptToWidth();
 }
 
-void MainFrame::adaptToWidth()
-{
+void MainFrame::adaptToWidth() {
     m_sidebar->setVisible(!narrow() && !m_collapsed);
     if (!narrow())
         closeSheet();

@@ -19,13 +19,14 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings, QWidget* parent)
+MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings,
+                       QWidget* parent)
     : QWidget(parent)
     , m_stores(std::make_unique<Stores>(Stores::demonstration()))
-    , m_settings(settings ? std::move(settings)
-                          : std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                        u"kitabora"_s, u"Kitabora"_s))
-{
+    , m_settings(settings
+                     ? std::move(settings)
+                     : std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                   u"kitabora"_s, u"Kitabora"_s)) {
     setObjectName(u"mainWindow"_s);
     setWindowTitle(u"Kitabora — School Management"_s);
     setMinimumSize(1024, 640);
@@ -53,15 +54,13 @@ MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings>
     m_user->start(*m_api);
 }
 
-MainWindow::~MainWindow()
-{
+MainWindow::~MainWindow() {
     // Widgets that hold references into the contexts go first.
     delete m_gate;
     m_gate = nullptr;
 }
 
-void MainWindow::applyPalette(bool dark)
-{
+void MainWindow::applyPalette(bool dark) {
     if (dark == m_dark)
         return;
     m_dark = dark;

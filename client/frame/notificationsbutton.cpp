@@ -23,8 +23,7 @@ constexpr int kPanelWidth = 360;
 constexpr int kBadge = 16;
 } // namespace
 
-QString clampLines(const QString& text, const QFont& font, int width, int lines)
-{
+QString clampLines(const QString& text, const QFont& font, int width, int lines) {
     // One paragraph: line breaks in the notice read as spaces here.
     QString flat = text.simplified();
     QTextLayout layout(flat, font);
@@ -53,8 +52,7 @@ QString clampLines(const QString& text, const QFont& font, int width, int lines)
 NotificationsButton::NotificationsButton(AppContext& context, QWidget* parent)
     : QToolButton(parent)
     , m_context(context)
-    , m_badge(new QLabel(this))
-{
+    , m_badge(new QLabel(this)) {
     setObjectName(u"notificationsButton"_s);
     setAccessibleName(u"Notifications"_s);
     setToolTip(u"Notifications"_s);
@@ -70,32 +68,30 @@ NotificationsButton::NotificationsButton(AppContext& context, QWidget* parent)
     m_badge->hide();
 
     connect(this, &QToolButton::clicked, this, &NotificationsButton::openPanel);
-    connect(&m_context.school, &SchoolContext::dataVersionChanged, this, &NotificationsButton::refresh);
+    connect(&m_context.school, &SchoolContext::dataVersionChanged, this,
+            &NotificationsButton::refresh);
     connect(&m_context.school, &SchoolContext::schoolChanged, this, &NotificationsButton::refresh);
     refresh();
 }
 
-NotificationsButton::~NotificationsButton()
-{
+NotificationsButton::~NotificationsButton() {
     delete m_panel.data();
 }
 
-void NotificationsButton::refresh()
-{
+void NotificationsButton::refresh() {
     m_count = int(headerAnnouncements(m_context.stores, m_context.school.school().id).size());
     m_badge->setText(QString::number(m_count));
     m_badge->setVisible(m_count > 0);
-    setAccessibleDescription(m_count > 0 ? QString::number(m_count) % u" announcements"_s : QString());
+    setAccessibleDescription(m_count > 0 ? QString::number(m_count) % u" announcements"_s
+                                         : QString());
 }
 
-void NotificationsButton::resizeEvent(QResizeEvent* event)
-{
+void NotificationsButton::resizeEvent(QResizeEvent* event) {
     QToolButton::resizeEvent(event);
     m_badge->move(width() - kBadge - 1, 1);
 }
 
-void NotificationsButton::openPanel()
-{
+void NotificationsButton::openPanel() {
     if (!m_panel) {
         m_panel = new QFrame(nullptr, Qt::Popup);
         m_panel->setObjectName(u"notificationsPanel"_s);
@@ -112,8 +108,7 @@ void NotificationsButton::openPanel()
     m_panel->show();
 }
 
-void NotificationsButton::fillPanel()
-{
+void NotificationsButton::fillPanel() {
     delete m_panel->layout();
     for (QWidget* child : m_panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
@@ -125,7 +120,8 @@ void NotificationsButton::fillPanel()
     title->setObjectName(u"panelTitle"_s);
     column->addWidget(title);
 
-    const QList<Announcement> list = headerAnnouncements(m_context.stores, m_context.school.school().id);
+    const QList<Announcement> list =
+        headerAnnouncements(m_context.stores, m_context.school.school().id);
     if (list.isEmpty()) {
         auto* none = new QLabel(u"Nothing new."_s, m_panel);
         none->setObjectName(u"panelEmpty"_s);

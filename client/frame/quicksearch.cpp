@@ -6,14 +6,15 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QuickSearchResults quickSearch(const Stores& stores, const QString& schoolId, const QString& text)
-{
+QuickSearchResults quickSearch(const Stores& stores, const QString& schoolId, const QString& text) {
     QuickSearchResults out;
     const QString query = text.trimmed().toLower();
     if (query.size() < 2)
         return out;
     out.searched = true;
-    auto has = [&query](const QString& field) { return field.contains(query, Qt::CaseInsensitive); };
+    auto has = [&query](const QString& field) {
+        return field.contains(query, Qt::CaseInsensitive);
+    };
     for (const Student& s : studentsOf(stores, schoolId)) {
         if (out.students.size() == kQuickSearchMaxStudents)
             break;
@@ -29,13 +30,11 @@ QuickSearchResults quickSearch(const Stores& stores, const QString& schoolId, co
     return out;
 }
 
-QString quickSearchStudentLine(const Student& s)
-{
+QString quickSearchStudentLine(const Student& s) {
     return s.name % u" · "_s % s.admissionNo % u" · "_s % s.stream;
 }
 
-QString quickSearchStaffLine(const StaffMember& m)
-{
+QString quickSearchStaffLine(const StaffMember& m) {
     return m.name % u" · "_s % m.position;
 }
 

@@ -11,9 +11,9 @@ namespace kitabora {
 struct Stores;
 
 struct QuickSearchResults {
-    QList<Student> students; // at most kMaxStudents, register order
+    QList<Student> students;  // at most kMaxStudents, register order
     QList<StaffMember> staff; // at most kMaxStaff, register order
-    bool searched = false; // false while the query is too short to search
+    bool searched = false;    // false while the query is too short to search
     bool empty() const { return students.isEmpty() && staff.isEmpty(); }
 };
 

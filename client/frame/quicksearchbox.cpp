@@ -23,8 +23,7 @@ constexpr int kPanelWidth = 380;
 QuickSearchBox::QuickSearchBox(AppContext& context, QWidget* overlayHost, QWidget* parent)
     : QLineEdit(parent)
     , m_context(context)
-    , m_overlayHost(overlayHost)
-{
+    , m_overlayHost(overlayHost) {
     setObjectName(u"quickSearch"_s);
     setPlaceholderText(u"Search students, staff..."_s);
     setAccessibleName(u"Search students, staff"_s);
@@ -47,20 +46,19 @@ QuickSearchBox::QuickSearchBox(AppContext& context, QWidget* overlayHost, QWidge
     connect(&m_context.school, &SchoolContext::dataVersionChanged, this, &QuickSearchBox::refresh);
 }
 
-QuickSearchBox::~QuickSearchBox()
-{
+QuickSearchBox::~QuickSearchBox() {
     delete m_panel.data();
 }
 
-void QuickSearchBox::refresh()
-{
+void QuickSearchBox::refresh() {
     if (!m_panel)
         return;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QuickSearchResults results = quickSearch(m_context.stores, m_context.school.school().id, text());
+    const QuickSearchResults results =
+        quickSearch(m_context.stores, m_context.school.school().id, text());
     if (!results.searched) {
         m_panel->hide();
         return;
@@ -85,15 +83,13 @@ void QuickSearchBox::refresh()
     m_panel->raise();
 }
 
-void QuickSearchBox::addHeading(const QString& text)
-{
+void QuickSearchBox::addHeading(const QString& text) {
     auto* heading = new QLabel(text, m_panel);
     heading->setObjectName(u"panelHeading"_s);
     addRow(heading);
 }
 
-void QuickSearchBox::addResult(const QString& text, const QString& path)
-{
+void QuickSearchBox::addResult(const QString& text, const QString& path) {
     auto* row = new QPushButton(text, m_panel);
     row->setObjectName(u"quickSearchResult"_s);
     row->setAccessibleName(text);
@@ -110,14 +106,12 @@ void QuickSearchBox::addRow(QWidget* row) {
     row->show();
 }
 
-void QuickSearchBox::choose(const QString& path)
-{
+void QuickSearchBox::choose(const QString& path) {
     clear(); // hides the panel
     m_context.router.navigate(path);
 }
 
-void QuickSearchBox::placePanel()
-{
+void QuickSearchBox::placePanel() {
     if (!m_panel || !m_overlayHost)
         return;
     const QPoint below = mapTo(m_overlayHost, QPoint(0, height() + 4));
@@ -128,8 +122,7 @@ void QuickSearchBox::placePanel()
     m_panel->move(qMax(8, x), below.y());
 }
 
-void QuickSearchBox::keyPressEvent(QKeyEvent* event)
-{
+void QuickSearchBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_panel && m_panel->isVisible()) {
         m_panel->hide();
         return;
@@ -139,7 +132,8 @@ void QuickSearchBox::keyPressEvent(QKeyEvent* event)
             first->setFocus();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_panel && m_panel->isVisible()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_panel &&
+        m_panel->isVisible()) {
         if (auto* first = m_panel->findChild<QPushButton*>()) {
             first->click();
             return;
@@ -148,18 +142,17 @@ void QuickSearchBox::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-void QuickSearchBox::focusOutEvent(QFocusEvent* event)
-{
+void QuickSearchBox::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // Focus moving into the panel (keyboard choice) keeps it open.
-    if (m_panel && !m_panel->isAncestorOf(QApplication::focusWidget()) && event->reason() == Qt::MouseFocusReason
-        && !m_panel->underMouse())
+    if (m_panel && !m_panel->isAncestorOf(QApplication::focusWidget()) &&
+        event->reason() == Qt::MouseFocusReason && !m_panel->underMouse())
         m_panel->hide();
 }
 
-bool QuickSearchBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_overlayHost && event->type() == QEvent::Resize && m_panel && m_panel->isVisible())
+bool QuickSearchBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_overlayHost && event->type() == QEvent::Resize && m_panel &&
+        m_panel->isVisible())
         placePanel();
     return QLineEdit::eventFilter(watched, event);
 }

@@ -3,12 +3,9 @@
 namespace kitabora {
 
 Router::Router(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-void Router::navigate(const QString& path)
-{
+void Router::navigate(const QString& path) {
     const QString before = this->path();
     // A new visit drops the entries one could have gone forward to.
     while (m_entries.size() > m_index + 1)
@@ -18,15 +15,13 @@ void Router::navigate(const QString& path)
     settle(before);
 }
 
-void Router::redirect(const QString& path)
-{
+void Router::redirect(const QString& path) {
     const QString before = this->path();
     m_entries[m_index] = path;
     settle(before);
 }
 
-void Router::back()
-{
+void Router::back() {
     if (!canGoBack())
         return;
     const QString before = path();
@@ -34,8 +29,7 @@ void Router::back()
     settle(before);
 }
 
-void Router::forward()
-{
+void Router::forward() {
     if (!canGoForward())
         return;
     const QString before = path();
@@ -43,18 +37,15 @@ void Router::forward()
     settle(before);
 }
 
-void Router::setGuard(Guard guard)
-{
+void Router::setGuard(Guard guard) {
     m_guard = std::move(guard);
 }
 
-void Router::recheck()
-{
+void Router::recheck() {
     settle(path());
 }
 
-void Router::settle(const QString& before)
-{
+void Router::settle(const QString& before) {
     // A guard's target is itself checked; the bound stops a guard that
     // keeps refusing its own answers from looping for ever.
     for (int hops = 0; m_guard && hops < 4; ++hops) {

@@ -11,8 +11,7 @@ namespace {
 const QString kProfilePrefix = u"/students/"_s;
 }
 
-const QList<Route>& routeTable()
-{
+const QList<Route>& routeTable() {
     static const QList<Route> table = {
         {u"/"_s, u"nav:dashboard"_s, u"Dashboard"_s},
         {u"/my-children"_s, u"nav:my-children"_s, u"ParentPortal"_s},
@@ -47,8 +46,7 @@ const QList<Route>& routeTable()
     return table;
 }
 
-std::optional<RouteMatch> matchRoute(const QString& path)
-{
+std::optional<RouteMatch> matchRoute(const QString& path) {
     if (path.startsWith(kProfilePrefix)) {
         const QString id = path.mid(kProfilePrefix.size());
         if (id.isEmpty() || id.contains(u'/'))
@@ -63,8 +61,8 @@ std::optional<RouteMatch> matchRoute(const QString& path)
     return std::nullopt;
 }
 
-std::optional<QString> guardRedirect(const Stores& stores, const AppUser* user, const QString& path)
-{
+std::optional<QString> guardRedirect(const Stores& stores, const AppUser* user,
+                                     const QString& path) {
     const auto match = matchRoute(path);
     if (match && (match->route.capability.isEmpty() || can(stores, user, match->route.capability)))
         return std::nullopt;

@@ -33,6 +33,7 @@ std::optional<RouteMatch> matchRoute(const QString& path);
 // Where the guards send `path` for `user`, or none when it may be shown.
 // A path outside the table and a path whose capability the user lacks both
 // go to the user's home page (never to themselves).
-std::optional<QString> guardRedirect(const Stores& stores, const AppUser* user, const QString& path);
+std::optional<QString> guardRedirect(const Stores& stores, const AppUser* user,
+                                     const QString& path);
 
 } // namespace kitabora

@@ -10,24 +10,20 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-void ScreenRegistry::add(const QString& screen, ScreenFactory factory)
-{
+void ScreenRegistry::add(const QString& screen, ScreenFactory factory) {
     m_factories.insert(screen, std::move(factory));
 }
 
-bool ScreenRegistry::contains(const QString& screen) const
-{
+bool ScreenRegistry::contains(const QString& screen) const {
     return m_factories.contains(screen);
 }
 
-QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) const
-{
+QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) const {
     const auto it = m_factories.constFind(screen);
     return it == m_factories.cend() ? nullptr : (*it)(context);
 }
 
-void registerScreens(ScreenRegistry& registry)
-{
+void registerScreens(ScreenRegistry& registry) {
     registry.add<Staff>(u"Staff"_s);
     registry.add<Schools>(u"Schools"_s);
 }

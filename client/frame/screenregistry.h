@@ -21,9 +21,7 @@ public:
     // The screen, or nullptr when none is registered under that name.
     QWidget* create(const QString& screen, AppContext& context) const;
 
-    template <typename Screen>
-    void add(const QString& screen)
-    {
+    template <typename Screen> void add(const QString& screen) {
         add(screen, [](AppContext& context) -> QWidget* { return new Screen(context); });
     }
 

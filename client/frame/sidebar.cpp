@@ -12,8 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QIcon pageIcon(const QString& path)
-{
+QIcon pageIcon(const QString& path) {
     static const QHash<QString, QString> names = {
         {u"/"_s, u"dashboard-show"_s},
         {u"/my-children"_s, u"user-group-properties"_s},
@@ -50,8 +49,7 @@ QIcon pageIcon(const QString& path)
 }
 
 Sidebar::Sidebar(QWidget* parent)
-    : QFrame(parent)
-{
+    : QFrame(parent) {
     setObjectName(u"sidebar"_s);
     setFixedWidth(248);
     auto* column = new QVBoxLayout(this);
@@ -66,7 +64,8 @@ Sidebar::Sidebar(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    scroll->setStyleSheet(
+        u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto* listHost = new QWidget;
     m_list = new QVBoxLayout(listHost);
     m_list->setContentsMargins(0, 0, 0, 0);
@@ -76,8 +75,7 @@ Sidebar::Sidebar(QWidget* parent)
     column->addWidget(scroll, 1);
 }
 
-void Sidebar::setPages(const QList<NavEntry>& pages)
-{
+void Sidebar::setPages(const QList<NavEntry>& pages) {
     for (QPushButton* b : std::as_const(m_buttons))
         delete b;
     m_buttons.clear();
@@ -89,15 +87,15 @@ void Sidebar::setPages(const QList<NavEntry>& pages)
         button->setIconSize(QSize(18, 18));
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
-        connect(button, &QPushButton::clicked, this, [this, path = page.path] { Q_EMIT pageChosen(path); });
+        connect(button, &QPushButton::clicked, this,
+                [this, path = page.path] { Q_EMIT pageChosen(path); });
         m_list->insertWidget(m_list->count() - 1, button);
         m_buttons.append(button);
     }
     setCurrentPath(m_current);
 }
 
-void Sidebar::setCurrentPath(const QString& path)
-{
+void Sidebar::setCurrentPath(const QString& path) {
     m_current = path;
     for (QPushButton* b : std::as_const(m_buttons)) {
         const bool current = b->property("path").toString() == path;

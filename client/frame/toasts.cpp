@@ -26,13 +26,16 @@ struct ToastLook {
     QString name;
 };
 
-ToastLook lookOf(ToastKind kind)
-{
+ToastLook lookOf(ToastKind kind) {
     switch (kind) {
-    case ToastKind::Success: return {u"#16a34a"_s, u"dialog-ok"_s, u"success"_s};
-    case ToastKind::Error: return {u"#dc2626"_s, u"dialog-error"_s, u"error"_s};
-    case ToastKind::Warning: return {u"#d97706"_s, u"dialog-warning"_s, u"warning"_s};
-    case ToastKind::Information: break;
+    case ToastKind::Success:
+        return {u"#16a34a"_s, u"dialog-ok"_s, u"success"_s};
+    case ToastKind::Error:
+        return {u"#dc2626"_s, u"dialog-error"_s, u"error"_s};
+    case ToastKind::Warning:
+        return {u"#d97706"_s, u"dialog-warning"_s, u"warning"_s};
+    case ToastKind::Information:
+        break;
     }
     return {u"#2563eb"_s, u"dialog-information"_s, u"information"_s};
 }
@@ -41,24 +44,29 @@ ToastLook lookOf(ToastKind kind)
 
 Toasts::Toasts(QWidget* host, QObject* parent)
     : QObject(parent)
-    , m_host(host)
-{
+    , m_host(host) {
     if (m_host)
         m_host->installEventFilter(this);
 }
 
-int Toasts::durationMs(ToastKind kind)
-{
+int Toasts::durationMs(ToastKind kind) {
     return kind == ToastKind::Error ? 7000 : 4500;
 }
 
-void Toasts::success(const QString& title, const QString& description) { toast(ToastKind::Success, title, description); }
-void Toasts::error(const QString& title, const QString& description) { toast(ToastKind::Error, title, description); }
-void Toasts::information(const QString& title, const QString& description) { toast(ToastKind::Information, title, description); }
-void Toasts::warning(const QString& title, const QString& description) { toast(ToastKind::Warning, title, description); }
+void Toasts::success(const QString& title, const QString& description) {
+    toast(ToastKind::Success, title, description);
+}
+void Toasts::error(const QString& title, const QString& description) {
+    toast(ToastKind::Error, title, description);
+}
+void Toasts::information(const QString& title, const QString& description) {
+    toast(ToastKind::Information, title, description);
+}
+void Toasts::warning(const QString& title, const QString& description) {
+    toast(ToastKind::Warning, title, description);
+}
 
-void Toasts::toast(ToastKind kind, const QString& title, const QString& description)
-{
+void Toasts::toast(ToastKind kind, const QString& title, const QString& description) {
     if (!m_host)
         return;
     auto* card = new QFrame(m_host);
@@ -67,12 +75,12 @@ void Toasts::toast(ToastKind kind, const QString& title, const QString& descript
     card->setAttribute(Qt::WA_StyledBackground);
     card->setFixedWidth(kToastWidth);
     // Fixed colours: toasts do not follow the frame's dark-mode switch.
-    card->setStyleSheet(u"QFrame#toast { background: #ffffff; border: 1px solid #e4e4e7;"
-                        " border-left: 4px solid %1; border-radius: 8px; }"
-                        " QLabel { color: #18181b; background: transparent; border: none; }"
-                        " QLabel#toastDescription { color: #52525b; }"
-                        " QToolButton { border: none; background: transparent; }"_s
-                            .arg(lookOf(kind).accent));
+    card->setStyleSheet(
+        u"QFrame#toast { background: #ffffff; border: 1px solid #e4e4e7;"
+        " border-left: 4px solid %1; border-radius: 8px; }"
+        " QLabel { color: #18181b; background: transparent; border: none; }"
+        " QLabel#toastDescription { color: #52525b; }"
+        " QToolButton { border: none; background: transparent; }"_s.arg(lookOf(kind).accent));
 
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 10, 8, 10);
@@ -115,8 +123,7 @@ void Toasts::toast(ToastKind kind, const QString& title, const QString& descript
     relayout();
 }
 
-QList<QFrame*> Toasts::visibleToasts() const
-{
+QList<QFrame*> Toasts::visibleToasts() const {
     QList<QFrame*> out;
     for (const auto& t : m_toasts)
         if (t)
@@ -124,16 +131,14 @@ QList<QFrame*> Toasts::visibleToasts() const
     return out;
 }
 
-void Toasts::dismiss(QFrame* toast)
-{
+void Toasts::dismiss(QFrame* toast) {
     m_toasts.removeIf([toast](const QPointer<QFrame>& t) { return !t || t.data() == toast; });
     toast->hide();
     toast->deleteLater();
     relayout();
 }
 
-void Toasts::relayout()
-{
+void Toasts::relayout() {
     if (!m_host)
         return;
     // Newest at the bottom, older ones pushed upwards.
@@ -142,16 +147,17 @@ void Toasts::relayout()
         QFrame* t = it->data();
         if (!t)
             continue;
-        const int h = t->heightForWidth(kToastWidth) > 0 ? t->heightForWidth(kToastWidth) : t->sizeHint().height();
+        const int h = t->heightForWidth(kToastWidth) > 0 ? t->heightForWidth(kToastWidth)
+                                                         : t->sizeHint().height();
         t->setGeometry(m_host->width() - kMargin - kToastWidth, bottom - h, kToastWidth, h);
         t->raise();
         bottom -= h + kGap;
     }
 }
 
-bool Toasts::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+bool Toasts::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_host &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         relayout();
     return QObject::eventFilter(watched, event);
 }

@@ -7,17 +7,13 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 ActingUserStore::ActingUserStore(QSettings& settings)
-    : m_settings(settings)
-{
-}
+    : m_settings(settings) {}
 
-QString ActingUserStore::key()
-{
+QString ActingUserStore::key() {
     return u"kitabora.actingUser"_s;
 }
 
-std::optional<QString> ActingUserStore::read() const
-{
+std::optional<QString> ActingUserStore::read() const {
     if (m_settings.status() != QSettings::NoError)
         return std::nullopt;
     const QVariant value = m_settings.value(key());
@@ -29,14 +25,12 @@ std::optional<QString> ActingUserStore::read() const
     return id;
 }
 
-void ActingUserStore::write(const QString& userId)
-{
+void ActingUserStore::write(const QString& userId) {
     m_settings.setValue(key(), userId);
     m_settings.sync();
 }
 
-void ActingUserStore::remove()
-{
+void ActingUserStore::remove() {
     m_settings.remove(key());
     m_settings.sync();
 }

@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-std::optional<Session> sessionFromJson(const QJsonObject& o, QString* error)
-{
+std::optional<Session> sessionFromJson(const QJsonObject& o, QString* error) {
     auto fail = [error](const QString& message) -> std::optional<Session> {
         if (error)
             *error = message;

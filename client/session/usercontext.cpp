@@ -15,39 +15,35 @@ namespace kitabora {
 UserContext::UserContext(Stores& stores, QSettings& settings, QObject* parent)
     : QObject(parent)
     , m_stores(stores)
-    , m_persisted(settings)
-{
+    , m_persisted(settings) {
     // Read once: later changes to the storage by anyone else are not seen.
     m_actingUserId = m_persisted.read();
     m_restoring = m_actingUserId.has_value();
 }
 
-std::optional<QString> UserContext::actingUserId() const
-{
+std::optional<QString> UserContext::actingUserId() const {
     return m_actingUserId;
 }
 
-std::optional<AppUser> UserContext::user() const
-{
+std::optional<AppUser> UserContext::user() const {
     if (!m_session)
         return std::nullopt;
     return m_session->user;
 }
 
-void UserContext::start(ApiClient& api)
-{
+void UserContext::start(ApiClient& api) {
     m_api = &api;
     if (!m_restoring)
         return;
-    signIn(*m_actingUserId, [this](const std::optional<Session>& session, const std::optional<ApiError>&) {
-        // A failed restore is silent: the picker simply appears.
-        m_restoring = false;
-        setSession(session);
-    });
+    signIn(*m_actingUserId,
+           [this](const std::optional<Session>& session, const std::optional<ApiError>&) {
+               // A failed restore is silent: the picker simply appears.
+               m_restoring = false;
+               setSession(session);
+           });
 }
 
-void UserContext::login(const QString& userId, LoginDone done)
-{
+void UserContext::login(const QString& userId, LoginDone done) {
     if (m_loginPending)
         cancelLogin();
     m_error.reset();
@@ -85,8 +81,7 @@ void UserContext::cancelLogin() {
         finished(std::nullopt);
 }
 
-void UserContext::logout()
-{
+void UserContext::logout() {
     m_loginPending = false;
     const LoginDone abandoned = std::exchange(m_loginDone, {});
     signOut();
@@ -96,8 +91,7 @@ void UserContext::logout()
         abandoned(std::nullopt);
 }
 
-void UserContext::signIn(const QString& userId, SignInDone done)
-{
+void UserContext::signIn(const QString& userId, SignInDone done) {
     // Persisted first, so the session request already names the new user.
     m_actingUserId = userId;
     m_persisted.write(userId);
@@ -107,40 +101,39 @@ void UserContext::signIn(const QString& userId, SignInDone done)
         done(std::nullopt, ApiError{0, u"error"_s, u"The client is not started"_s});
         return;
     }
-    m_api->apiGet(this, u"/api/session"_s, std::nullopt, [this, attempt, done](const ApiResult& result) {
-        if (attempt != m_signInGeneration)
-            return; // a later sign-in or a sign-out took over
-        std::optional<ApiError> error;
-        std::optional<Session> session;
-        if (result.error) {
-            error = result.error;
-        } else if (result.failure) {
-            error = ApiError{0, u"error"_s, *result.failure};
-        } else {
-            QString problem;
-            session = sessionFromJson(result.value.toObject(), &problem);
-            if (!session)
-                error = ApiError{0, u"error"_s, problem};
-        }
-        if (session) {
-            setSchoolSettings(m_stores, session->school.id, session->settings);
-        } else {
-            m_actingUserId.reset();
-            m_persisted.remove();
-        }
-        done(session, error);
-    });
+    m_api->apiGet(this, u"/api/session"_s, std::nullopt,
+                  [this, attempt, done](const ApiResult& result) {
+                      if (attempt != m_signInGeneration)
+                          return; // a later sign-in or a sign-out took over
+                      std::optional<ApiError> error;
+                      std::optional<Session> session;
+                      if (result.error) {
+                          error = result.error;
+                      } else if (result.failure) {
+                          error = ApiError{0, u"error"_s, *result.failure};
+                      } else {
+                          QString problem;
+                          session = sessionFromJson(result.value.toObject(), &problem);
+                          if (!session)
+                              error = ApiError{0, u"error"_s, problem};
+                      }
+                      if (session) {
+                          setSchoolSettings(m_stores, session->school.id, session->settings);
+                      } else {
+                          m_actingUserId.reset();
+                          m_persisted.remove();
+                      }
+                      done(session, error);
+                  });
 }
 
-void UserContext::signOut()
-{
+void UserContext::signOut() {
     ++m_signInGeneration;
     m_actingUserId.reset();
     m_persisted.remove();
 }
 
-void UserContext::setSession(std::optional<Session> session)
-{
+void UserContext::setSession(std::optional<Session> session) {
     m_session = std::move(session);
     const quint64 generation = ++m_sessionGeneration;
     m_dataReady = false;
@@ -150,18 +143,19 @@ void UserContext::setSession(std::optional<Session> session)
     Q_EMIT changed();
 }
 
-void UserContext::loadBootstrap(quint64 generation)
-{
-    m_api->apiGet(this, u"/api/bootstrap"_s, std::nullopt, [this, generation](const ApiResult& result) {
-        // The payload of a session that has since been replaced belongs to
-        // someone else: it must not overwrite what the current user sees.
-        if (generation != m_sessionGeneration)
-            return;
-        if (result.ok() && result.value.isObject())
-            (void)applyBootstrap(m_stores, result.value.toObject()); // a failed step is not shown
-        m_dataReady = true;
-        Q_EMIT changed();
-    });
+void UserContext::loadBootstrap(quint64 generation) {
+    m_api->apiGet(this, u"/api/bootstrap"_s, std::nullopt,
+                  [this, generation](const ApiResult& result) {
+                      // The payload of a session that has since been replaced belongs to
+                      // someone else: it must not overwrite what the current user sees.
+                      if (generation != m_sessionGeneration)
+                          return;
+                      if (result.ok() && result.value.isObject())
+                          (void)applyBootstrap(
+                              m_stores, result.value.toObject()); // a failed step is not shown
+                      m_dataReady = true;
+                      Q_EMIT changed();
+                  });
 }
 
 } // namespace kitabora

@@ -55,7 +55,8 @@ Q_SIGNALS:
     void sessionChanged();
 
 private:
-    using SignInDone = std::function<void(const std::optional<Session>&, const std::optional<ApiError>&)>;
+    using SignInDone =
+        std::function<void(const std::optional<Session>&, const std::optional<ApiError>&)>;
     void signIn(const QString& userId, SignInDone done);
     void signOut();
     void setSession(std::optional<Session> session);

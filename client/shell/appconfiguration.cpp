@@ -6,8 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-ConfigurationOutcome buildConfiguration()
-{
+ConfigurationOutcome buildConfiguration() {
     AppConfiguration c;
     c.productName = u"Kitabora"_s;
     c.version = u"0.1.0"_s;
@@ -18,8 +17,9 @@ ConfigurationOutcome buildConfiguration()
     c.minimumSize = QSize(1024, 640);
 
     // Rendered from the product mark when the program was built.
-    for (const QString& path : {u":/kitabora/bundle/32x32.png"_s, u":/kitabora/bundle/128x128.png"_s,
-                                u":/kitabora/bundle/128x128@2x.png"_s}) {
+    for (const QString& path :
+         {u":/kitabora/bundle/32x32.png"_s, u":/kitabora/bundle/128x128.png"_s,
+          u":/kitabora/bundle/128x128@2x.png"_s}) {
         QImage image(path);
         if (image.isNull())
             return {std::nullopt, u"the bundle icon "_s + path + u" could not be read"_s};
@@ -28,8 +28,7 @@ ConfigurationOutcome buildConfiguration()
     return {c, {}};
 }
 
-QIcon applicationIcon(const AppConfiguration& configuration)
-{
+QIcon applicationIcon(const AppConfiguration& configuration) {
     QIcon icon;
     for (const QImage& image : configuration.iconImages)
         icon.addPixmap(QPixmap::fromImage(image));

@@ -13,8 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: kitabora-iconrender <mark.svg> <output folder>\n");
@@ -42,7 +41,8 @@ int main(int argc, char* argv[])
         mark.render(&painter, QRectF(0, 0, s.pixels, s.pixels));
         painter.end();
         if (!image.save(out.filePath(s.name))) {
-            std::fprintf(stderr, "kitabora-iconrender: cannot write %s\n", qPrintable(out.filePath(s.name)));
+            std::fprintf(stderr, "kitabora-iconrender: cannot write %s\n",
+                         qPrintable(out.filePath(s.name)));
             return 1;
         }
     }

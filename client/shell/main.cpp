@@ -19,8 +19,7 @@ constexpr uint kStartupStack = 8u * 1024u * 1024u;
 
 // The configuration is built on a thread of its own with a generous stack,
 // and the main thread waits for it.
-kitabora::ConfigurationOutcome configurationOnStartupThread()
-{
+kitabora::ConfigurationOutcome configurationOnStartupThread() {
     kitabora::ConfigurationOutcome outcome;
     bool ran = false;
     std::unique_ptr<QThread> worker(QThread::create([&outcome, &ran] {
@@ -39,8 +38,7 @@ kitabora::ConfigurationOutcome configurationOnStartupThread()
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QThread::currentThread()->setObjectName(u"main"_s);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"kitabora"_s);

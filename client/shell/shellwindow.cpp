@@ -5,16 +5,15 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QSvgRenderer>
 #include <QPainter>
+#include <QSvgRenderer>
 
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
 ShellWindow::ShellWindow(const AppConfiguration& configuration, QWidget* parent)
-    : QMainWindow(parent)
-{
+    : QMainWindow(parent) {
     setObjectName(configuration.windowLabel);
     setWindowTitle(configuration.windowTitle);
     setWindowIcon(applicationIcon(configuration));
@@ -22,13 +21,11 @@ ShellWindow::ShellWindow(const AppConfiguration& configuration, QWidget* parent)
     resize(configuration.initialSize);
 }
 
-void ShellWindow::setContent(QWidget* content)
-{
+void ShellWindow::setContent(QWidget* content) {
     setCentralWidget(content); // deletes whatever was shown before
 }
 
-QWidget* productSplash(const AppConfiguration& configuration)
-{
+QWidget* productSplash(const AppConfiguration& configuration) {
     auto* splash = new QWidget;
     splash->setObjectName(u"productSplash"_s);
     constexpr int kMark = 96;

@@ -6,12 +6,9 @@ namespace kitabora {
 
 AsyncLoad::AsyncLoad(AsyncLoader loader, QObject* parent)
     : QObject(parent)
-    , m_loader(std::move(loader))
-{
-}
+    , m_loader(std::move(loader)) {}
 
-void AsyncLoad::setInputs(const QVariantList& inputs)
-{
+void AsyncLoad::setInputs(const QVariantList& inputs) {
     if (m_inputs && *m_inputs == inputs)
         return;
     m_inputs = inputs;
@@ -19,8 +16,7 @@ void AsyncLoad::setInputs(const QVariantList& inputs)
         run();
 }
 
-void AsyncLoad::setEnabled(bool enabled)
-{
+void AsyncLoad::setEnabled(bool enabled) {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -33,14 +29,12 @@ void AsyncLoad::setEnabled(bool enabled)
     Q_EMIT changed();
 }
 
-void AsyncLoad::reload()
-{
+void AsyncLoad::reload() {
     if (m_enabled)
         run();
 }
 
-void AsyncLoad::run()
-{
+void AsyncLoad::run() {
     const int load = ++m_loadCounter;
     m_loading = true;
     m_error.reset();
@@ -53,8 +47,7 @@ void AsyncLoad::run()
     });
 }
 
-void AsyncLoad::apply(int load, const ApiResult& result)
-{
+void AsyncLoad::apply(int load, const ApiResult& result) {
     if (load != m_loadCounter)
         return;
     m_loading = false;

@@ -19,8 +19,7 @@ AsyncSection::AsyncSection(AsyncLoad& state, ContentBuilder build, QWidget* plac
     , m_stack(new QStackedLayout(this))
     , m_retry(new QPushButton(QIcon::fromTheme(u"view-refresh"_s), u"Try again"_s))
     , m_error(nullptr)
-    , m_placeholder(placeholder ? placeholder : new LoadingPlaceholder(assistiveLabel))
-{
+    , m_placeholder(placeholder ? placeholder : new LoadingPlaceholder(assistiveLabel)) {
     m_retry->setObjectName(u"tryAgain"_s);
     m_retry->setAccessibleName(u"Try again"_s);
     m_retry->setProperty("variant", u"outline"_s);
@@ -48,8 +47,7 @@ AsyncSection::AsyncSection(AsyncLoad& state, ContentBuilder build, QWidget* plac
     present();
 }
 
-AsyncSection::Showing AsyncSection::showing() const
-{
+AsyncSection::Showing AsyncSection::showing() const {
     const QWidget* current = m_stack->currentWidget();
     if (current == m_error)
         return Showing::Error;
@@ -58,8 +56,7 @@ AsyncSection::Showing AsyncSection::showing() const
     return Showing::Placeholder;
 }
 
-void AsyncSection::present()
-{
+void AsyncSection::present() {
     if (const auto& error = m_state.error()) {
         const ErrorPresentation shown = errorPresentation(*error);
         m_error->setTexts(shown.title, shown.description);

@@ -5,8 +5,7 @@
 namespace kitabora {
 
 Avatar::Avatar(const QString& initials, int diameter, QWidget* parent)
-    : QLabel(initials, parent)
-{
+    : QLabel(initials, parent) {
     setFixedSize(diameter, diameter);
     QFont f = font();
     f.setPixelSize(std::max(9, diameter * 3 / 8));
@@ -14,8 +13,7 @@ Avatar::Avatar(const QString& initials, int diameter, QWidget* parent)
     setFont(f);
 }
 
-void Avatar::paintEvent(QPaintEvent*)
-{
+void Avatar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // Out of reach (a disabled row) reads as muted, not as the accent.

@@ -12,8 +12,7 @@ Card::Card(const QString& title, QWidget* parent)
     , m_header(new QWidget)
     , m_headerRow(new QHBoxLayout(m_header))
     , m_title(new QLabel(title))
-    , m_body(new QVBoxLayout)
-{
+    , m_body(new QVBoxLayout) {
     m_title->setObjectName(u"cardTitle"_s);
     m_title->setWordWrap(true);
     m_headerRow->setContentsMargins(0, 0, 0, 0);
@@ -31,14 +30,12 @@ Card::Card(const QString& title, QWidget* parent)
     column->addLayout(m_body, 1);
 }
 
-void Card::addHeaderWidget(QWidget* widget)
-{
+void Card::addHeaderWidget(QWidget* widget) {
     m_headerRow->addWidget(widget);
     m_header->setVisible(true);
 }
 
-void Card::setTitle(const QString& title)
-{
+void Card::setTitle(const QString& title) {
     m_title->setText(title);
     m_header->setVisible(!title.isEmpty() || m_headerRow->count() > 1);
 }

@@ -14,8 +14,7 @@ namespace kitabora {
 
 namespace {
 
-QString cellText(const QVariant& cell)
-{
+QString cellText(const QVariant& cell) {
     switch (cell.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -27,8 +26,7 @@ QString cellText(const QVariant& cell)
     }
 }
 
-QString quoted(const QString& text)
-{
+QString quoted(const QString& text) {
     if (!text.contains(u'"') && !text.contains(u',') && !text.contains(u'\n'))
         return text;
     QString doubled = text;
@@ -36,8 +34,7 @@ QString quoted(const QString& text)
     return u'"' + doubled + u'"';
 }
 
-QString line(const QVariantList& cells)
-{
+QString line(const QVariantList& cells) {
     QStringList out;
     out.reserve(cells.size());
     for (const QVariant& cell : cells)
@@ -47,8 +44,7 @@ QString line(const QVariantList& cells)
 
 } // namespace
 
-QString csvText(const QStringList& header, const QList<QVariantList>& rows)
-{
+QString csvText(const QStringList& header, const QList<QVariantList>& rows) {
     QStringList lines;
     lines.reserve(rows.size() + 1);
     QVariantList headerCells;
@@ -60,8 +56,7 @@ QString csvText(const QStringList& header, const QList<QVariantList>& rows)
     return QChar(0xFEFF) + lines.join(u"\r\n"_s);
 }
 
-QString safeFileName(const QString& fileName)
-{
+QString safeFileName(const QString& fileName) {
     QString name = fileName;
     name.replace(u'/', u'-').replace(u'\\', u'-');
     while (name.contains(u".."_s))
@@ -74,8 +69,7 @@ QString safeFileName(const QString& fileName)
     return name.isEmpty() ? u"export.csv"_s : name;
 }
 
-bool writeCsvFile(const QString& path, const QString& text)
-{
+bool writeCsvFile(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -84,12 +78,11 @@ bool writeCsvFile(const QString& path, const QString& text)
 }
 
 bool downloadCsv(QWidget* parent, const QString& fileName, const QStringList& header,
-                 const QList<QVariantList>& rows)
-{
+                 const QList<QVariantList>& rows) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString suggested = QDir(folder).filePath(safeFileName(fileName));
-    const QString path = QFileDialog::getSaveFileName(parent, u"Save CSV"_s, suggested,
-                                                      u"CSV files (*.csv)"_s);
+    const QString path =
+        QFileDialog::getSaveFileName(parent, u"Save CSV"_s, suggested, u"CSV files (*.csv)"_s);
     if (path.isEmpty())
         return false;
     if (writeCsvFile(path, csvText(header, rows)))

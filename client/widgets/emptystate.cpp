@@ -23,8 +23,7 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& d
     , m_iconSource(icon)
     , m_icon(new QLabel)
     , m_title(new QLabel(title))
-    , m_description(new QLabel(description))
-{
+    , m_description(new QLabel(description)) {
     setObjectName(u"emptyState"_s);
     m_icon->setObjectName(u"emptyIcon"_s);
     m_icon->setFixedSize(kCircle, kCircle);
@@ -58,31 +57,26 @@ EmptyState::EmptyState(const QIcon& icon, const QString& title, const QString& d
     paintIcon();
 }
 
-void EmptyState::setTexts(const QString& title, const QString& description)
-{
+void EmptyState::setTexts(const QString& title, const QString& description) {
     m_title->setText(title);
     m_description->setText(description);
 }
 
-QString EmptyState::title() const
-{
+QString EmptyState::title() const {
     return m_title->text();
 }
 
-QString EmptyState::description() const
-{
+QString EmptyState::description() const {
     return m_description->text();
 }
 
-void EmptyState::changeEvent(QEvent* event)
-{
+void EmptyState::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         paintIcon();
     QWidget::changeEvent(event);
 }
 
-void EmptyState::paintIcon()
-{
+void EmptyState::paintIcon() {
     const qreal dpr = devicePixelRatioF();
     QPixmap circle(qRound(kCircle * dpr), qRound(kCircle * dpr));
     circle.setDevicePixelRatio(dpr);

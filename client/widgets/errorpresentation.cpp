@@ -6,15 +6,13 @@ namespace kitabora {
 
 namespace {
 
-ErrorPresentation otherFailure(const QString& message)
-{
+ErrorPresentation otherFailure(const QString& message) {
     return {u"Something went wrong"_s, message};
 }
 
 } // namespace
 
-ErrorPresentation errorPresentation(const ApiError& error)
-{
+ErrorPresentation errorPresentation(const ApiError& error) {
     switch (error.status) {
     case 0:
         return {u"Cannot reach the server"_s,
@@ -30,13 +28,11 @@ ErrorPresentation errorPresentation(const ApiError& error)
     }
 }
 
-ErrorPresentation errorPresentation(const LoadError& error)
-{
+ErrorPresentation errorPresentation(const LoadError& error) {
     return error.api ? errorPresentation(*error.api) : otherFailure(error.message);
 }
 
-ErrorPresentation errorPresentation(const ApiResult& result)
-{
+ErrorPresentation errorPresentation(const ApiResult& result) {
     return result.error ? errorPresentation(*result.error) : otherFailure(result.errorMessage());
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 // Breeze draws action icons in one grey and application icons in full
 // colour; only the grey ones take a tint, the others would become blobs.
-bool isMonochrome(const QImage& image)
-{
+bool isMonochrome(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
@@ -22,8 +21,7 @@ bool isMonochrome(const QImage& image)
 
 } // namespace
 
-QPixmap tintedIcon(const QIcon& icon, int size, const QColor& colour, qreal devicePixelRatio)
-{
+QPixmap tintedIcon(const QIcon& icon, int size, const QColor& colour, qreal devicePixelRatio) {
     const int px = qRound(size * devicePixelRatio);
     QPixmap source = icon.pixmap(QSize(px, px));
     if (!isMonochrome(source.toImage())) {

@@ -10,15 +10,14 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 namespace {
-constexpr int kBar = 16;          // the short bar's height
+constexpr int kBar = 16; // the short bar's height
 constexpr int kGap = 12;
 constexpr int kFrameMs = 50;
 constexpr int kFramesPerPulse = 40; // two seconds per pulse
 } // namespace
 
 LoadingPlaceholder::LoadingPlaceholder(const QString& assistiveLabel, QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(u"loadingPlaceholder"_s);
     setAccessibleDescription(u"busy"_s);
     if (!assistiveLabel.isEmpty())
@@ -26,13 +25,11 @@ LoadingPlaceholder::LoadingPlaceholder(const QString& assistiveLabel, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize LoadingPlaceholder::sizeHint() const
-{
+QSize LoadingPlaceholder::sizeHint() const {
     return {320, kBar + 2 * (kGap + 3 * kBar)};
 }
 
-void LoadingPlaceholder::paintEvent(QPaintEvent*)
-{
+void LoadingPlaceholder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -46,15 +43,13 @@ void LoadingPlaceholder::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(0, kBar + 2 * kGap + block, w, block), 6, 6);
 }
 
-void LoadingPlaceholder::showEvent(QShowEvent* event)
-{
+void LoadingPlaceholder::showEvent(QShowEvent* event) {
     if (!m_timer)
         m_timer = startTimer(kFrameMs);
     QWidget::showEvent(event);
 }
 
-void LoadingPlaceholder::hideEvent(QHideEvent* event)
-{
+void LoadingPlaceholder::hideEvent(QHideEvent* event) {
     // Nothing to animate while hidden.
     if (m_timer) {
         killTimer(m_timer);
@@ -63,8 +58,7 @@ void LoadingPlaceholder::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-void LoadingPlaceholder::timerEvent(QTimerEvent* event)
-{
+void LoadingPlaceholder::timerEvent(QTimerEvent* event) {
     if (event->timerId() != m_timer)
         return QWidget::timerEvent(event);
     m_phase = (m_phase + 1) % kFramesPerPulse;

@@ -17,8 +17,7 @@ PageHeader::PageHeader(const QString& title, const QString& description,
     , m_title(new QLabel(title))
     , m_description(new QLabel(description))
     , m_actions(new QWidget)
-    , m_actionLayout(new FlowLayout(m_actions))
-{
+    , m_actionLayout(new FlowLayout(m_actions)) {
     setObjectName(u"pageHeader"_s);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(12);
@@ -49,30 +48,25 @@ PageHeader::PageHeader(const QString& title, const QString& description,
     m_actions->setVisible(!actions.isEmpty());
 }
 
-void PageHeader::addAction(QWidget* action)
-{
+void PageHeader::addAction(QWidget* action) {
     m_actionLayout->addWidget(action);
     m_actions->setVisible(true);
 }
 
-void PageHeader::setTitle(const QString& title)
-{
+void PageHeader::setTitle(const QString& title) {
     m_title->setText(title);
 }
 
-void PageHeader::setDescription(const QString& description)
-{
+void PageHeader::setDescription(const QString& description) {
     m_description->setText(description);
     m_description->setVisible(!description.isEmpty());
 }
 
-QString PageHeader::title() const
-{
+QString PageHeader::title() const {
     return m_title->text();
 }
 
-void PageHeader::resizeEvent(QResizeEvent* event)
-{
+void PageHeader::resizeEvent(QResizeEvent* event) {
     const bool narrow = event->size().width() < kNarrowWidth;
     const auto direction = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (m_layout->direction() != direction) {

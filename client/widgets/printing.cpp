@@ -13,8 +13,7 @@ namespace kitabora {
 
 namespace {
 
-void render(QPrinter& printer, const QString& html)
-{
+void render(QPrinter& printer, const QString& html) {
     QTextDocument document;
     document.setHtml(html);
     document.print(&printer);
@@ -22,8 +21,7 @@ void render(QPrinter& printer, const QString& html)
 
 } // namespace
 
-bool printPage(QWidget* parent, const QString& html, const QString& documentTitle)
-{
+bool printPage(QWidget* parent, const QString& html, const QString& documentTitle) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentTitle);
     QPrintDialog dialog(&printer, parent);
@@ -33,8 +31,7 @@ bool printPage(QWidget* parent, const QString& html, const QString& documentTitl
     return true;
 }
 
-bool printPage(QWidget* widget)
-{
+bool printPage(QWidget* widget) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(widget->windowTitle());
     QPrintDialog dialog(&printer, widget);
@@ -49,8 +46,7 @@ bool printPage(QWidget* widget)
     return true;
 }
 
-bool printToPdf(const QString& html, const QString& path)
-{
+bool printToPdf(const QString& html, const QString& path) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);

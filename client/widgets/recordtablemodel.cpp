@@ -3,30 +3,24 @@
 namespace kitabora {
 
 RecordTableModel::RecordTableModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+    : QAbstractTableModel(parent) {}
 
-void RecordTableModel::reset(int rowCount, QList<TableColumn> columns)
-{
+void RecordTableModel::reset(int rowCount, QList<TableColumn> columns) {
     beginResetModel();
     m_rows = rowCount;
     m_columns = std::move(columns);
     endResetModel();
 }
 
-int RecordTableModel::rowCount(const QModelIndex& parent) const
-{
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rows;
 }
 
-int RecordTableModel::columnCount(const QModelIndex& parent) const
-{
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QVariant RecordTableModel::data(const QModelIndex& index, int role) const
-{
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
     const TableColumn& column = m_columns.at(index.column());
@@ -55,8 +49,7 @@ CellKind RecordTableModel::kindOf(int column) const {
     return column >= 0 && column < m_columns.size() ? m_columns.at(column).kind : CellKind::Text;
 }
 
-QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const TableColumn& column = m_columns.at(section);

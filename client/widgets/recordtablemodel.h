@@ -40,16 +40,16 @@ struct TableColumn {
 // The same, for columns over a list of records of one type. The column
 // makers in tablecells.h (textColumn, numberColumn, badgeColumn,
 // personColumn) fill one in.
-template <typename Record>
-struct RecordColumn {
+template <typename Record> struct RecordColumn {
     using Cell = std::function<QVariant(const Record&)>;
     RecordColumn() = default;
     RecordColumn(QString header_, Cell value_,
-                 Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter, Cell decoration_ = nullptr)
-        : header(std::move(header_)), value(std::move(value_)), alignment(alignment_),
-          decoration(std::move(decoration_))
-    {
-    }
+                 Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter,
+                 Cell decoration_ = nullptr)
+        : header(std::move(header_))
+        , value(std::move(value_))
+        , alignment(alignment_)
+        , decoration(std::move(decoration_)) {}
     QString header;
     Cell value;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -70,8 +70,7 @@ public:
 
     // Holds its own copy of the records for the columns to read.
     template <typename Record>
-    void setRecords(QList<Record> records, const QList<RecordColumn<Record>>& columns)
-    {
+    void setRecords(QList<Record> records, const QList<RecordColumn<Record>>& columns) {
         auto held = std::make_shared<const QList<Record>>(std::move(records));
         QList<TableColumn> defs;
         defs.reserve(columns.size());

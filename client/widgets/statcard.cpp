@@ -18,8 +18,7 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     , m_sub(new QLabel(sub))
     , m_icon(new QLabel)
     , m_iconSource(icon)
-    , m_colour(colour)
-{
+    , m_colour(colour) {
     m_label->setObjectName(u"statLabel"_s);
     m_value->setObjectName(u"statValue"_s);
     m_sub->setObjectName(u"statSub"_s);
@@ -42,32 +41,27 @@ StatCard::StatCard(const QString& label, const QString& value, const QIcon& icon
     paintIcon();
 }
 
-void StatCard::setValue(const QString& value)
-{
+void StatCard::setValue(const QString& value) {
     m_value->setText(value);
 }
 
-void StatCard::setSub(const QString& sub)
-{
+void StatCard::setSub(const QString& sub) {
     m_sub->setText(sub);
     m_sub->setVisible(!sub.isEmpty());
 }
 
-QString StatCard::value() const
-{
+QString StatCard::value() const {
     return m_value->text();
 }
 
-void StatCard::changeEvent(QEvent* event)
-{
+void StatCard::changeEvent(QEvent* event) {
     // Dark mode changes the palette: the primary colour follows it.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         paintIcon();
     QFrame::changeEvent(event);
 }
 
-void StatCard::paintIcon()
-{
+void StatCard::paintIcon() {
     const QColor colour = m_colour.value_or(palette().color(QPalette::Highlight));
     m_icon->setPixmap(tintedIcon(m_iconSource, 20, colour, devicePixelRatioF()));
 }

@@ -12,8 +12,7 @@ constexpr int kKnobInset = 2;
 } // namespace
 
 Switch::Switch(const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent)
-{
+    : QAbstractButton(parent) {
     setCheckable(true);
     setAccessibleName(accessibleName);
     setToolTip(accessibleName);
@@ -22,13 +21,11 @@ Switch::Switch(const QString& accessibleName, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QSize Switch::sizeHint() const
-{
+QSize Switch::sizeHint() const {
     return {kWidth + 4, kHeight + 4};
 }
 
-void Switch::paintEvent(QPaintEvent*)
-{
+void Switch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, 2, kWidth, kHeight);

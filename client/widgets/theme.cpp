@@ -11,8 +11,7 @@
 using namespace Qt::StringLiterals;
 
 // The resources live in a static library, so they are registered explicitly.
-static void registerKitaboraResources()
-{
+static void registerKitaboraResources() {
     Q_INIT_RESOURCE(resources);
 }
 
@@ -20,21 +19,18 @@ namespace kitabora {
 
 namespace {
 
-QString readResource(const QString& path)
-{
+QString readResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
 }
 
-QString paletteFile(bool dark)
-{
+QString paletteFile(bool dark) {
     return dark ? u":/kitabora/dark.qss"_s : u":/kitabora/light.qss"_s;
 }
 
-QPalette paletteOf(const Theme& t)
-{
+QPalette paletteOf(const Theme& t) {
     const QColor window = t.colour(u"window"_s);
     const QColor surface = t.colour(u"surface"_s);
     const QColor text = t.colour(u"text"_s);
@@ -63,11 +59,10 @@ QPalette paletteOf(const Theme& t)
 // Desktop platforms list the system icon folders themselves; minimal ones
 // (offscreen, some window managers) only know the resources, so the shared
 // data folders are added before Breeze is chosen.
-void useBreezeIcons(bool dark)
-{
+void useBreezeIcons(bool dark) {
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_s,
-                                                         QStandardPaths::LocateDirectory);
+    const QStringList system = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, u"icons"_s, QStandardPaths::LocateDirectory);
     for (const QString& path : system)
         if (!paths.contains(path))
             paths.append(path);
@@ -78,13 +73,11 @@ void useBreezeIcons(bool dark)
 
 } // namespace
 
-QColor Theme::colour(const QString& name) const
-{
+QColor Theme::colour(const QString& name) const {
     return QColor(values.value(name));
 }
 
-Theme Theme::load(bool dark)
-{
+Theme Theme::load(bool dark) {
     registerKitaboraResources();
     Theme t;
     t.dark = dark;
@@ -98,14 +91,13 @@ Theme Theme::load(bool dark)
     return t;
 }
 
-QString Theme::styleSheet() const
-{
+QString Theme::styleSheet() const {
     registerKitaboraResources();
     static const QRegularExpression comment(u"/\\*.*?\\*/"_s,
                                             QRegularExpression::DotMatchesEverythingOption);
     // Shared elements first, then the frame's own rules, which build on them.
-    QString rules = readResource(u":/kitabora/common.qss"_s) + u'\n'
-                    + readResource(u":/kitabora/frame.qss"_s);
+    QString rules =
+        readResource(u":/kitabora/common.qss"_s) + u'\n' + readResource(u":/kitabora/frame.qss"_s);
     rules.remove(comment);
     static const QRegularExpression token(u"@(\\w+)"_s);
     QString out;
@@ -122,8 +114,7 @@ QString Theme::styleSheet() const
     return out;
 }
 
-void applyTheme(QApplication& app, bool dark)
-{
+void applyTheme(QApplication& app, bool dark) {
     const Theme theme = Theme::load(dark);
     app.setStyle(QStyleFactory::create(u"Fusion"_s));
     app.setPalette(paletteOf(theme));
@@ -131,8 +122,7 @@ void applyTheme(QApplication& app, bool dark)
     app.setStyleSheet(theme.styleSheet());
 }
 
-QString productMarkPath()
-{
+QString productMarkPath() {
     registerKitaboraResources();
     return u":/kitabora/icons/kitabora.svg"_s;
 }

@@ -19,7 +19,7 @@ struct Exam {
     QString type; // "End-Term", "Mock", "CAT" or "Mid-Term"
     int term = 0;
     int year = 0;
-    QStringList classes; // class names
+    QStringList classes;                 // class names
     std::optional<QStringList> subjects; // subject names; absent: every subject the class takes
     QString startDate;
     QString endDate;

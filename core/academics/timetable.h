@@ -42,10 +42,10 @@ struct HomeworkAssignment {
     QString id;
     QString schoolId;
     QString title;
-    QString subject; // subject name
+    QString subject;   // subject name
     QString className; // class name
-    QString teacher; // teacher's name
-    QString type; // "homework", "assignment" or "project"
+    QString teacher;   // teacher's name
+    QString type;      // "homework", "assignment" or "project"
     QString dueDate;
     int submitted = 0;
     int total = 0;

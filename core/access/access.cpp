@@ -10,8 +10,7 @@ namespace kitabora {
 
 namespace {
 
-bool isAnyOf(QStringView capability, std::initializer_list<QStringView> options)
-{
+bool isAnyOf(QStringView capability, std::initializer_list<QStringView> options) {
     for (QStringView o : options)
         if (capability == o)
             return true;
@@ -25,8 +24,7 @@ struct StudentAccess {
     bool teachesStream = false;
 };
 
-StudentAccess studentAccess(const Stores& stores, const AppUser& user, const Student& student)
-{
+StudentAccess studentAccess(const Stores& stores, const AppUser& user, const Student& student) {
     StudentAccess access;
     if (const auto stream = streamByName(stores, student.schoolId, student.stream))
         access.streamId = stream->id;
@@ -40,52 +38,50 @@ StudentAccess studentAccess(const Stores& stores, const AppUser& user, const Stu
     return access;
 }
 
-bool sameSchool(const AppUser& user, const Student& student)
-{
+bool sameSchool(const AppUser& user, const Student& student) {
     return user.schoolId == student.schoolId;
 }
 
-bool isLeadership(const AppUser& user)
-{
+bool isLeadership(const AppUser& user) {
     return user.role == u"principal" || user.role == u"deputy";
 }
 
-bool classTeacherOfStream(const AppUser& user, const StudentAccess& access)
-{
+bool classTeacherOfStream(const AppUser& user, const StudentAccess& access) {
     const auto own = classTeacherStreamId(user);
     return own && access.streamId && *own == *access.streamId;
 }
 
 // The shared shape of the conduct rules before the role-specific step.
-bool conductGate(const Stores& stores, const AppUser* user, const Student& student, QStringView capability)
-{
-    return user && sameSchool(*user, student) && user->role != u"parent" && can(stores, user, capability);
+bool conductGate(const Stores& stores, const AppUser* user, const Student& student,
+                 QStringView capability) {
+    return user && sameSchool(*user, student) && user->role != u"parent" &&
+           can(stores, user, capability);
 }
 
 } // namespace
 
-bool can(const Stores& stores, const AppUser* user, QStringView capability)
-{
+bool can(const Stores& stores, const AppUser* user, QStringView capability) {
     if (!user)
         return false;
     const SchoolSettings settings = schoolSettings(stores, user->schoolId);
     if (user->role == u"parent")
-        return settings.parentPortalEnabled && isAnyOf(capability, {u"nav:my-children", u"nav:announcements"});
+        return settings.parentPortalEnabled &&
+               isAnyOf(capability, {u"nav:my-children", u"nav:announcements"});
     if (capability == u"nav:boarding" && !settings.boardingEnabled)
         return false;
     if (roleGrants(user->role, capability))
         return true;
-    if (isAnyOf(capability, {u"nav:my-class", u"action:edit-report-comments", u"action:resolve-conduct"})
-        && isClassTeacher(*user))
+    if (isAnyOf(capability,
+                {u"nav:my-class", u"action:edit-report-comments", u"action:resolve-conduct"}) &&
+        isClassTeacher(*user))
         return true;
-    if (isAnyOf(capability, {u"nav:mark-entry", u"nav:my-assessments", u"nav:class-insights"})
-        && user->role == u"deputy" && user->staffId && hasTeachingAllocations(stores, *user))
+    if (isAnyOf(capability, {u"nav:mark-entry", u"nav:my-assessments", u"nav:class-insights"}) &&
+        user->role == u"deputy" && user->staffId && hasTeachingAllocations(stores, *user))
         return true;
     return false;
 }
 
-QList<NavEntry> allowedPages(const Stores& stores, const AppUser* user)
-{
+QList<NavEntry> allowedPages(const Stores& stores, const AppUser* user) {
     QList<NavEntry> out;
     if (!user)
         return out;
@@ -95,30 +91,26 @@ QList<NavEntry> allowedPages(const Stores& stores, const AppUser* user)
     return out;
 }
 
-QString homePath(const Stores& stores, const AppUser* user)
-{
+QString homePath(const Stores& stores, const AppUser* user) {
     const QList<NavEntry> pages = allowedPages(stores, user);
     return pages.isEmpty() ? u"/"_s : pages.first().path;
 }
 
-bool isClassTeacher(const AppUser& user)
-{
+bool isClassTeacher(const AppUser& user) {
     for (const UserAssignment& a : user.assignments)
         if (a.type == u"classTeacherOf")
             return true;
     return false;
 }
 
-std::optional<QString> classTeacherStreamId(const AppUser& user)
-{
+std::optional<QString> classTeacherStreamId(const AppUser& user) {
     for (const UserAssignment& a : user.assignments)
         if (a.type == u"classTeacherOf")
             return a.streamId;
     return std::nullopt;
 }
 
-bool hasTeachingAllocations(const Stores& stores, const AppUser& user)
-{
+bool hasTeachingAllocations(const Stores& stores, const AppUser& user) {
     if (!user.staffId)
         return false;
     for (const TeachingAllocation& a : teachingAllocations(stores, user.schoolId))
@@ -127,8 +119,7 @@ bool hasTeachingAllocations(const Stores& stores, const AppUser& user)
     return false;
 }
 
-bool canViewStudent(const Stores& stores, const AppUser* user, const Student& student)
-{
+bool canViewStudent(const Stores& stores, const AppUser* user, const Student& student) {
     if (!user || !sameSchool(*user, student))
         return false;
     if (can(stores, user, u"nav:students"))
@@ -139,8 +130,7 @@ bool canViewStudent(const Stores& stores, const AppUser* user, const Student& st
     return classTeacherOfStream(*user, access) || access.teachesStream;
 }
 
-bool canViewConduct(const Stores& stores, const AppUser* user, const Student& student)
-{
+bool canViewConduct(const Stores& stores, const AppUser* user, const Student& student) {
     if (!conductGate(stores, user, student, u"nav:conduct"))
         return false;
     if (isLeadership(*user))
@@ -149,8 +139,7 @@ bool canViewConduct(const Stores& stores, const AppUser* user, const Student& st
     return classTeacherOfStream(*user, access) || access.teachesStream;
 }
 
-bool canLogConduct(const Stores& stores, const AppUser* user, const Student& student)
-{
+bool canLogConduct(const Stores& stores, const AppUser* user, const Student& student) {
     if (!conductGate(stores, user, student, u"action:log-conduct"))
         return false;
     if (isLeadership(*user))
@@ -159,8 +148,7 @@ bool canLogConduct(const Stores& stores, const AppUser* user, const Student& stu
     return classTeacherOfStream(*user, access) || access.teachesStream;
 }
 
-bool canResolveConduct(const Stores& stores, const AppUser* user, const Student& student)
-{
+bool canResolveConduct(const Stores& stores, const AppUser* user, const Student& student) {
     if (!conductGate(stores, user, student, u"action:resolve-conduct"))
         return false;
     if (isLeadership(*user))
@@ -168,8 +156,7 @@ bool canResolveConduct(const Stores& stores, const AppUser* user, const Student&
     return classTeacherOfStream(*user, studentAccess(stores, *user, student));
 }
 
-bool isOwnStaffRecord(const AppUser* user, const QString& schoolId, const QString& staffId)
-{
+bool isOwnStaffRecord(const AppUser* user, const QString& schoolId, const QString& staffId) {
     return user && user->staffId && user->schoolId == schoolId && *user->staffId == staffId;
 }
 

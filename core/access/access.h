@@ -32,9 +32,7 @@ bool canResolveConduct(const Stores& stores, const AppUser* user, const Student&
 
 bool isOwnStaffRecord(const AppUser* user, const QString& schoolId, const QString& staffId);
 // Any record carrying `schoolId` and `staffId` (teaching allocations, lessons).
-template <typename Record>
-bool isOwnStaffRecord(const AppUser* user, const Record& record)
-{
+template <typename Record> bool isOwnStaffRecord(const AppUser* user, const Record& record) {
     return isOwnStaffRecord(user, record.schoolId, record.staffId);
 }
 

@@ -34,7 +34,7 @@ struct AppUser {
     QString role; // "principal", "deputy", "teacher", "bursar", "admin" or "parent"
     std::optional<QString> staffId;
     QList<UserAssignment> assignments;
-    QString status; // "active", "invited", ...
+    QString status;     // "active", "invited", ...
     QString lastActive; // YYYY-MM-DD HH:MM
 
     friend bool operator==(const AppUser&, const AppUser&) = default;

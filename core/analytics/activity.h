@@ -16,7 +16,7 @@ struct ActivityItem {
     QString actor;
     QString action;
     QString module; // area label shown as a badge
-    QString time; // ready-made label such as "2 hours ago"; never parsed
+    QString time;   // ready-made label such as "2 hours ago"; never parsed
 
     friend bool operator==(const ActivityItem&, const ActivityItem&) = default;
 };

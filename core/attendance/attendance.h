@@ -22,7 +22,8 @@ struct StudentAttendanceRecord {
     QString status; // "present", "absent", "late" or "excused"
     std::optional<QString> reason;
 
-    friend bool operator==(const StudentAttendanceRecord&, const StudentAttendanceRecord&) = default;
+    friend bool operator==(const StudentAttendanceRecord&,
+                           const StudentAttendanceRecord&) = default;
 };
 
 struct DailyRegister {

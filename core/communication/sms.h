@@ -15,7 +15,7 @@ struct BootstrapStep;
 struct SmsTemplate {
     QString key;
     QString name;
-    QString body; // variables written {{name}}
+    QString body;          // variables written {{name}}
     QStringList variables; // hints only; rendering ignores them
 
     friend bool operator==(const SmsTemplate&, const SmsTemplate&) = default;
@@ -30,7 +30,7 @@ struct SmsRecipient {
     QString renderedBody;
     int segments = 0;
     qint64 cost = 0; // cents; 0 for a rejected number
-    QString status; // "queued", "sent", "delivered" or "failed"
+    QString status;  // "queued", "sent", "delivered" or "failed"
     std::optional<QString> failureReason;
     QString messageId;
 

@@ -2,9 +2,9 @@
 
 #include "core/finance/invoicing.h"
 #include "core/finance/ledger.h"
-#include "core/util/money.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
+#include "core/util/money.h"
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@ struct Expense {
     QString description;
     qint64 amount = 0;
     QString approvedBy; // "—" while not approved
-    QString status; // "paid", "approved" or "pending-approval"
+    QString status;     // "paid", "approved" or "pending-approval"
 
     friend bool operator==(const Expense&, const Expense&) = default;
 };
@@ -29,7 +29,7 @@ struct Scholarship {
     QString sponsor;
     QString studentName;
     QString className;
-    QString type; // "scholarship", "bursary" or "discount"
+    QString type;      // "scholarship", "bursary" or "discount"
     qint64 amount = 0; // per term
     int term = 0;
     QString status; // "active" or "ended"

@@ -1,8 +1,8 @@
 #include "core/finance/billingplan.h"
 #include "core/finance/financesynthesiser.h"
 #include "core/finance/invoicing.h"
-#include "core/util/money.h"
 #include "core/store/stores.h"
+#include "core/util/money.h"
 
 using namespace Qt::StringLiterals;
 

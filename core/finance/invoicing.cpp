@@ -1,9 +1,9 @@
 #include "core/finance/invoicing.h"
 
 #include "core/finance/ledger.h"
-#include "core/util/money.h"
 #include "core/school/reference.h"
 #include "core/store/stores.h"
+#include "core/util/money.h"
 #include "core/util/records.h"
 
 using namespace Qt::StringLiterals;

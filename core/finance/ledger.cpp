@@ -1,10 +1,10 @@
 #include "core/finance/ledger.h"
 
 #include "core/finance/invoicing.h"
-#include "core/util/money.h"
 #include "core/finance/schoolledger.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
+#include "core/util/money.h"
 #include "core/util/records.h"
 
 #include <algorithm>

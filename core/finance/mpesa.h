@@ -29,8 +29,8 @@ struct MpesaTransaction {
     QString payerName;
     qint64 amount = 0;
     QString accountNumber;
-    QString timestamp; // YYYY-MM-DD HH:MM
-    QString status; // "unmatched" or "matched"
+    QString timestamp;                               // YYYY-MM-DD HH:MM
+    QString status;                                  // "unmatched" or "matched"
     std::optional<QList<MpesaAllocation>> matchedTo; // present once matched
     std::optional<QString> matchedBy;
     std::optional<QString> matchedAt;

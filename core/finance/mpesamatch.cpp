@@ -2,10 +2,10 @@
 
 #include "core/finance/arrears.h"
 #include "core/finance/invoicing.h"
-#include "core/util/money.h"
 #include "core/finance/schoolledger.h"
 #include "core/school/reference.h"
 #include "core/store/stores.h"
+#include "core/util/money.h"
 
 #include <QSet>
 #include <QVarLengthArray>

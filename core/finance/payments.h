@@ -17,7 +17,7 @@ struct Payment {
     QString invoiceNo;
     QString studentName;
     qint64 amount = 0;
-    QString method; // "M-Pesa", "Bank Transfer", "Cash" or "Cheque"
+    QString method;    // "M-Pesa", "Bank Transfer", "Cash" or "Cheque"
     QString reference; // "—" when none was given
     QString date;
     QString receivedBy;

@@ -17,7 +17,7 @@ struct Asset {
     QString category;
     QString location;
     QString condition; // "good", "fair", "needs-repair" or "written-off"
-    double value = 0; // shillings
+    double value = 0;  // shillings
     QString purchaseDate;
 
     friend bool operator==(const Asset&, const Asset&) = default;

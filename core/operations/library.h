@@ -33,7 +33,7 @@ struct Loan {
     QString issuedDate;
     QString dueDate;
     std::optional<QString> returnedDate;
-    QString status; // "out", "returned" or "overdue"
+    QString status;  // "out", "returned" or "overdue"
     double fine = 0; // shillings; 0 when none
 
     friend bool operator==(const Loan&, const Loan&) = default;

@@ -27,7 +27,7 @@ struct Bus {
     QString regNo;
     int capacity = 0;
     QString driver; // the driver's name
-    QString route; // route name; empty when none
+    QString route;  // route name; empty when none
     QString status; // "active" or "maintenance"
 
     friend bool operator==(const Bus&, const Bus&) = default;

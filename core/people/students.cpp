@@ -13,8 +13,7 @@ namespace kitabora {
 
 namespace {
 
-const QList<Student>& syntheticStudents(const Stores& stores)
-{
+const QList<Student>& syntheticStudents(const Stores& stores) {
     const StudentStore& st = stores.students;
     if (!st.syntheticBuilt) {
         if (st.synthesiserEnabled)
@@ -24,17 +23,14 @@ const QList<Student>& syntheticStudents(const Stores& stores)
     return st.synthetic;
 }
 
-template <typename Visit>
-void forEachStudent(const Stores& stores, Visit visit)
-{
+template <typename Visit> void forEachStudent(const Stores& stores, Visit visit) {
     for (const Student& s : stores.students.base)
         visit(s);
     for (const Student& s : syntheticStudents(stores))
         visit(s);
 }
 
-Student* findStudent(Stores& stores, const QString& schoolId, const QString& studentId)
-{
+Student* findStudent(Stores& stores, const QString& schoolId, const QString& studentId) {
     syntheticStudents(stores);
     for (QList<Student>* list : {&stores.students.base, &stores.students.synthetic})
         for (Student& s : *list)
@@ -45,14 +41,12 @@ Student* findStudent(Stores& stores, const QString& schoolId, const QString& stu
 
 } // namespace
 
-QList<Student> allStudents(const Stores& stores)
-{
+QList<Student> allStudents(const Stores& stores) {
     const QList<Student>& synthetic = syntheticStudents(stores);
     return stores.students.base + synthetic;
 }
 
-QList<Student> studentsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Student> studentsOf(const Stores& stores, const QString& schoolId) {
     QList<Student> out;
     forEachStudent(stores, [&](const Student& s) {
         if (s.schoolId == schoolId)
@@ -61,8 +55,8 @@ QList<Student> studentsOf(const Stores& stores, const QString& schoolId)
     return out;
 }
 
-QList<Student> streamRoster(const Stores& stores, const QString& schoolId, const QString& streamName)
-{
+QList<Student> streamRoster(const Stores& stores, const QString& schoolId,
+                            const QString& streamName) {
     QList<Student> out;
     forEachStudent(stores, [&](const Student& s) {
         if (s.schoolId == schoolId && s.stream == streamName && s.status == u"active")
@@ -71,13 +65,14 @@ QList<Student> streamRoster(const Stores& stores, const QString& schoolId, const
     // One fixed collation so the order is the same on every machine,
     // whatever the user's own locale.
     const QCollator collator(QLocale(QLocale::English, QLocale::Kenya));
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const Student& a, const Student& b) { return collator.compare(a.name, b.name) < 0; });
+    std::stable_sort(out.begin(), out.end(), [&](const Student& a, const Student& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
     return out;
 }
 
-std::optional<Student> studentById(const Stores& stores, const QString& schoolId, const QString& studentId)
-{
+std::optional<Student> studentById(const Stores& stores, const QString& schoolId,
+                                   const QString& studentId) {
     std::optional<Student> found;
     forEachStudent(stores, [&](const Student& s) {
         if (!found && s.schoolId == schoolId && s.id == studentId)
@@ -86,13 +81,11 @@ std::optional<Student> studentById(const Stores& stores, const QString& schoolId
     return found;
 }
 
-QList<TransferRecord> transfersOf(const Stores& stores, const QString& schoolId)
-{
+QList<TransferRecord> transfersOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.students.transfers, schoolId);
 }
 
-Student admitStudent(Stores& stores, const AdmissionInput& input)
-{
+Student admitStudent(Stores& stores, const AdmissionInput& input) {
     const int number = ++stores.students.admissionCounter;
     Student s;
     s.id = u"stu-new-"_s + input.schoolId + u'-' + QString::number(number);
@@ -104,14 +97,15 @@ Student admitStudent(Stores& stores, const AdmissionInput& input)
     s.stream = input.stream;
     s.admissionDate = kReferenceDate;
     s.status = u"active"_s;
-    s.guardians = {{input.guardianName, input.guardianRelationship, input.guardianPhone, std::nullopt}};
+    s.guardians = {
+        {input.guardianName, input.guardianRelationship, input.guardianPhone, std::nullopt}};
     s.feeBalance = 0;
     stores.students.base.append(s);
     return s;
 }
 
-void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& studentId, double amount)
-{
+void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& studentId,
+                      double amount) {
     if (Student* s = findStudent(stores, schoolId, studentId))
         s->feeBalance = std::max(0.0, s->feeBalance + amount);
 }

@@ -36,7 +36,7 @@ struct Student {
     QString name;
     QString gender; // "M" or "F"
     QString className;
-    QString stream; // links to a Stream by name within the school
+    QString stream;      // links to a Stream by name within the school
     QString dateOfBirth; // "" when not recorded
     QString admissionDate;
     QString status; // "active", "suspended", "transferred" or "alumni"
@@ -56,7 +56,7 @@ struct TransferRecord {
     QString studentName;
     QString date;
     QString direction; // "in" or "out"
-    QString school; // the other school's name
+    QString school;    // the other school's name
     QString reason;
 
     friend bool operator==(const TransferRecord&, const TransferRecord&) = default;
@@ -94,13 +94,16 @@ struct StudentStore {
 QList<Student> allStudents(const Stores& stores);
 QList<Student> studentsOf(const Stores& stores, const QString& schoolId);
 // Active students of the stream, sorted by name; equal names keep register order.
-QList<Student> streamRoster(const Stores& stores, const QString& schoolId, const QString& streamName);
-std::optional<Student> studentById(const Stores& stores, const QString& schoolId, const QString& studentId);
+QList<Student> streamRoster(const Stores& stores, const QString& schoolId,
+                            const QString& streamName);
+std::optional<Student> studentById(const Stores& stores, const QString& schoolId,
+                                   const QString& studentId);
 QList<TransferRecord> transfersOf(const Stores& stores, const QString& schoolId);
 
 Student admitStudent(Stores& stores, const AdmissionInput& input);
 // Balance never drops below 0; an unknown student changes nothing.
-void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& studentId, double amount);
+void adjustFeeBalance(Stores& stores, const QString& schoolId, const QString& studentId,
+                      double amount);
 
 // The synthetic students the demonstration register adds to fill each stream.
 QList<Student> synthesiseStudents(const Stores& stores);

@@ -14,14 +14,14 @@ namespace {
 
 // The roster is sorted by name, so the order of these lists decides roster order.
 constexpr const char16_t* kGivenNames[] = {
-    u"Wanjiru", u"Kipchoge", u"Akinyi", u"Mutua",  u"Chepngeno", u"Odongo",   u"Njoki",
-    u"Barasa",  u"Atieno",   u"Kimani", u"Nekesa", u"Ochieng",   u"Wairimu",  u"Rotich",
-    u"Adhiambo", u"Maina",   u"Jepkosgei", u"Otieno", u"Moraa",  u"Kamau"};
+    u"Wanjiru",  u"Kipchoge", u"Akinyi",    u"Mutua",  u"Chepngeno", u"Odongo",  u"Njoki",
+    u"Barasa",   u"Atieno",   u"Kimani",    u"Nekesa", u"Ochieng",   u"Wairimu", u"Rotich",
+    u"Adhiambo", u"Maina",    u"Jepkosgei", u"Otieno", u"Moraa",     u"Kamau"};
 constexpr const char16_t* kFamilyNames[] = {
-    u"Mwangi", u"Ouma",   u"Chebet",  u"Njoroge",  u"Auma",   u"Kiplagat", u"Wafula",
-    u"Nyambura", u"Omondi", u"Wambui", u"Kiptoo",  u"Achieng", u"Karanja", u"Anyango",
-    u"Langat", u"Makori", u"Muthoni", u"Onyango",  u"Cherono", u"Gitau"};
-constexpr const char16_t* kCounties[] = {u"Nairobi", u"Kiambu",   u"Kisumu",  u"Nakuru",
+    u"Mwangi",   u"Ouma",   u"Chebet",  u"Njoroge", u"Auma",    u"Kiplagat", u"Wafula",
+    u"Nyambura", u"Omondi", u"Wambui",  u"Kiptoo",  u"Achieng", u"Karanja",  u"Anyango",
+    u"Langat",   u"Makori", u"Muthoni", u"Onyango", u"Cherono", u"Gitau"};
+constexpr const char16_t* kCounties[] = {u"Nairobi",  u"Kiambu",   u"Kisumu",  u"Nakuru",
                                          u"Machakos", u"Kakamega", u"Kericho", u"Siaya"};
 
 struct Target {
@@ -34,13 +34,11 @@ constexpr Target kTargets[] = {{u"sch-nhh", 10}, {u"sch-mpa", 8}};
 // counting upwards still ends, where hashing on might never find the gap.
 constexpr int kMaxHashedTries = 10000;
 
-QString pick(const QString& key, const auto& list)
-{
+QString pick(const QString& key, const auto& list) {
     return QString::fromUtf16(pickFromList(key, list));
 }
 
-int firstNumberIn(const QString& text)
-{
+int firstNumberIn(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && !text.at(i).isDigit())
         ++i;
@@ -53,18 +51,15 @@ int firstNumberIn(const QString& text)
 }
 
 // Key texts are built as QString so the pickers see one contiguous text.
-QString key(const QString& x, QStringView suffix)
-{
+QString key(const QString& x, QStringView suffix) {
     return x + suffix;
 }
 
-QString twoDigits(int n)
-{
+QString twoDigits(int n) {
     return QString::number(n).rightJustified(2, u'0');
 }
 
-QString admissionNumber(const QString& x, const QString& prefix, QSet<QString>& used)
-{
+QString admissionNumber(const QString& x, const QString& prefix, QSet<QString>& used) {
     for (int t = 0; t < kMaxHashedTries; ++t) {
         const QString k = t == 0 ? key(x, u"-n") : key(x, u"-n") + QString::number(t);
         QString candidate = prefix + QString::number(100 + pickInRange(k, 0, 899));
@@ -82,9 +77,8 @@ QString admissionNumber(const QString& x, const QString& prefix, QSet<QString>& 
     }
 }
 
-Student synthesise(const Stream& stream, const SchoolClass& schoolClass, const School& school, int n,
-                   int birthYear, bool boarding, QSet<QString>& used)
-{
+Student synthesise(const Stream& stream, const SchoolClass& schoolClass, const School& school,
+                   int n, int birthYear, bool boarding, QSet<QString>& used) {
     const QString x = stream.id + u'-' + QString::number(n);
     Student s;
     s.id = u"stu-gen-"_s + x;
@@ -97,11 +91,13 @@ Student synthesise(const Stream& stream, const SchoolClass& schoolClass, const S
     const QString family = pick(key(x, u"-l"), kFamilyNames);
     s.name = pick(key(x, u"-f"), kGivenNames) + u' ' + family;
     s.gender = pickInRange(key(x, u"-g"), 0, 1) == 0 ? u"M"_s : u"F"_s;
-    s.dateOfBirth = QString::number(birthYear) + u'-' + twoDigits(pickInRange(key(x, u"-m"), 1, 12)) + u'-'
-                    + twoDigits(pickInRange(key(x, u"-d"), 1, 28));
+    s.dateOfBirth = QString::number(birthYear) + u'-' +
+                    twoDigits(pickInRange(key(x, u"-m"), 1, 12)) + u'-' +
+                    twoDigits(pickInRange(key(x, u"-d"), 1, 28));
     const int entryYear = 2026 - pickInRange(key(x, u"-y"), 0, 3);
     s.admissionDate = QString::number(entryYear) + u"-01-06"_s;
-    s.admissionNo = admissionNumber(x, school.code + u'/' + QString::number(entryYear) + u'/', used);
+    s.admissionNo =
+        admissionNumber(x, school.code + u'/' + QString::number(entryYear) + u'/', used);
     s.county = pick(key(x, u"-c"), kCounties);
 
     Guardian g;
@@ -115,8 +111,7 @@ Student synthesise(const Stream& stream, const SchoolClass& schoolClass, const S
     return s;
 }
 
-void synthesiseSchool(const Stores& stores, const School& school, int target, QList<Student>& out)
-{
+void synthesiseSchool(const Stores& stores, const School& school, int target, QList<Student>& out) {
     const QList<Student>& base = stores.students.base;
     QSet<QString> used;
     for (const Student& s : base)
@@ -143,8 +138,7 @@ void synthesiseSchool(const Stores& stores, const School& school, int target, QL
 
 } // namespace
 
-QList<Student> synthesiseStudents(const Stores& stores)
-{
+QList<Student> synthesiseStudents(const Stores& stores) {
     QList<Student> out;
     for (const Target& t : kTargets)
         if (const auto school = schoolById(stores, QString::fromUtf16(t.schoolId)))

@@ -25,15 +25,13 @@ struct StreamSeed {
     int students;
 };
 
-QString s(const char16_t* text)
-{
+QString s(const char16_t* text) {
     return QString::fromUtf16(text);
 }
 
 } // namespace
 
-StructureStore StructureStore::demonstration()
-{
+StructureStore StructureStore::demonstration() {
     StructureStore st;
     st.schools = {
         {u"sch-nhh"_s, u"Nyandarua Hills High School"_s, u"NHH"_s, u"secondary"_s,
@@ -110,8 +108,8 @@ StructureStore StructureStore::demonstration()
         {u"f1s", u"f1", u"1 South", u"Faith Moraa", 44},
     };
     for (const StreamSeed& x : nhhStreams)
-        st.streams.append({u"str-nhh-"_s + s(x.suffix), u"sch-nhh"_s, u"cls-nhh-"_s + s(x.classSuffix),
-                           s(x.name), s(x.teacher), x.students});
+        st.streams.append({u"str-nhh-"_s + s(x.suffix), u"sch-nhh"_s,
+                           u"cls-nhh-"_s + s(x.classSuffix), s(x.name), s(x.teacher), x.students});
     for (const ClassSeed& c : mpaClasses)
         st.streams.append({u"str-mpa-"_s + s(c.suffix), u"sch-mpa"_s, u"cls-mpa-"_s + s(c.suffix),
                            s(c.name), s(c.teacher), c.students});
@@ -132,117 +130,101 @@ StructureStore StructureStore::demonstration()
     return st;
 }
 
-const QList<School>& schools(const Stores& stores)
-{
+const QList<School>& schools(const Stores& stores) {
     return stores.structure.schools;
 }
 
-std::optional<School> schoolById(const Stores& stores, const QString& schoolId)
-{
+std::optional<School> schoolById(const Stores& stores, const QString& schoolId) {
     for (const School& sc : stores.structure.schools)
         if (sc.id == schoolId)
             return sc;
     return std::nullopt;
 }
 
-QList<AcademicYear> academicYearsOf(const Stores& stores, const QString& schoolId)
-{
+QList<AcademicYear> academicYearsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.academicYears, schoolId);
 }
 
-QList<Term> termsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Term> termsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.terms, schoolId);
 }
 
-std::optional<Term> currentTerm(const Stores& stores, const QString& schoolId)
-{
+std::optional<Term> currentTerm(const Stores& stores, const QString& schoolId) {
     for (const Term& t : stores.structure.terms)
         if (t.schoolId == schoolId && t.isCurrent)
             return t;
     return std::nullopt;
 }
 
-std::optional<QString> currentTermId(const Stores& stores, const QString& schoolId)
-{
+std::optional<QString> currentTermId(const Stores& stores, const QString& schoolId) {
     if (auto t = currentTerm(stores, schoolId))
         return t->id;
     return std::nullopt;
 }
 
-QList<TermOption> termOptions(const Stores& stores, const QString& schoolId)
-{
+QList<TermOption> termOptions(const Stores& stores, const QString& schoolId) {
     QList<TermOption> out;
     for (const Term& t : stores.structure.terms)
         if (t.schoolId == schoolId)
-            out.append({t.id, u"Term "_s + QString::number(t.number) + u", "_s + QString::number(t.year)});
+            out.append(
+                {t.id, u"Term "_s + QString::number(t.number) + u", "_s + QString::number(t.year)});
     return out;
 }
 
-QString defaultTermId(const Stores& stores, const QString& schoolId)
-{
+QString defaultTermId(const Stores& stores, const QString& schoolId) {
     if (auto id = currentTermId(stores, schoolId))
         return *id;
     const QList<TermOption> options = termOptions(stores, schoolId);
     return options.isEmpty() ? QString() : options.first().id;
 }
 
-QList<Campus> campusesOf(const Stores& stores, const QString& schoolId)
-{
+QList<Campus> campusesOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.campuses, schoolId);
 }
 
-QList<Department> departmentsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Department> departmentsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.departments, schoolId);
 }
 
-QList<SchoolClass> classesOf(const Stores& stores, const QString& schoolId)
-{
+QList<SchoolClass> classesOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.classes, schoolId);
 }
 
-QList<Stream> streamsOf(const Stores& stores, const QString& schoolId)
-{
+QList<Stream> streamsOf(const Stores& stores, const QString& schoolId) {
     return ofSchool(stores.structure.streams, schoolId);
 }
 
-std::optional<SchoolClass> classById(const Stores& stores, const QString& classId)
-{
+std::optional<SchoolClass> classById(const Stores& stores, const QString& classId) {
     for (const SchoolClass& c : stores.structure.classes)
         if (c.id == classId)
             return c;
     return std::nullopt;
 }
 
-std::optional<Stream> streamById(const Stores& stores, const QString& streamId)
-{
+std::optional<Stream> streamById(const Stores& stores, const QString& streamId) {
     for (const Stream& x : stores.structure.streams)
         if (x.id == streamId)
             return x;
     return std::nullopt;
 }
 
-std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId, const QString& name)
-{
+std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId,
+                                   const QString& name) {
     for (const Stream& x : stores.structure.streams)
         if (x.schoolId == schoolId && x.name == name)
             return x;
     return std::nullopt;
 }
 
-SchoolSettings schoolSettings(const Stores& stores, const QString& schoolId)
-{
+SchoolSettings schoolSettings(const Stores& stores, const QString& schoolId) {
     return stores.structure.settings.value(schoolId, SchoolSettings{});
 }
 
-void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSettings& settings)
-{
+void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSettings& settings) {
     stores.structure.settings.insert(schoolId, settings);
 }
 
-QString schoolShortId(const QString& schoolId)
-{
+QString schoolShortId(const QString& schoolId) {
     return schoolId.startsWith(u"sch-") ? schoolId.mid(4) : schoolId;
 }
 

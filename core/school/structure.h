@@ -151,7 +151,8 @@ QList<Stream> streamsOf(const Stores& stores, const QString& schoolId);
 std::optional<SchoolClass> classById(const Stores& stores, const QString& classId);
 std::optional<Stream> streamById(const Stores& stores, const QString& streamId);
 // The first stream of the school bearing that name.
-std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId, const QString& name);
+std::optional<Stream> streamByName(const Stores& stores, const QString& schoolId,
+                                   const QString& name);
 SchoolSettings schoolSettings(const Stores& stores, const QString& schoolId);
 void setSchoolSettings(Stores& stores, const QString& schoolId, const SchoolSettings& settings);
 // "sch-nhh" -> "nhh"

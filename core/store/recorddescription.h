@@ -134,7 +134,7 @@ template <typename R> struct RecordDescription {
     QLatin1StringView member = {}; // bootstrap member when it is not the table's name
     Section section = Section::Raw;
     ParentView parent = ParentView::Hidden;
-    QLatin1StringView ownUserColumn = {};    // for ParentView::OwnUser
+    QLatin1StringView ownUserColumn = {}; // for ParentView::OwnUser
     // Every value of the record; those with a wire name are in wire order.
     std::span<const Column<R>> columns = {};
     // Restores an invariant after reading (a blank topic is no topic).

@@ -50,18 +50,16 @@ template <Described R> QJsonObject wireRow(const R& record, const QString& schoo
     for (const Column<R>& c : descriptionOf<R>().columns) {
         if (c.name.isEmpty())
             continue;
-        QJsonValue value =
-            std::visit(detail::Overloaded{[&](std::monostate) {
-                                              return c.name == QLatin1StringView("school_id")
-                                                         ? QJsonValue(schoolId)
-                                                         : QJsonValue(QJsonValue::Null);
-                                          },
-                                          [&](JsonField<R> f) { return f.write(record); },
-                                          [&](qint64 R::*f) {
-                                              return detail::moneyValue(c.type, record.*f);
-                                          },
-                                          [&](auto R::*f) { return detail::jsonValue(record.*f); }},
-                       c.field);
+        QJsonValue value = std::visit(
+            detail::Overloaded{[&](std::monostate) {
+                                   return c.name == QLatin1StringView("school_id")
+                                              ? QJsonValue(schoolId)
+                                              : QJsonValue(QJsonValue::Null);
+                               },
+                               [&](JsonField<R> f) { return f.write(record); },
+                               [&](qint64 R::*f) { return detail::moneyValue(c.type, record.*f); },
+                               [&](auto R::*f) { return detail::jsonValue(record.*f); }},
+            c.field);
         row.insert(c.name, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
     }
     return row;

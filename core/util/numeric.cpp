@@ -4,13 +4,11 @@
 
 namespace kitabora {
 
-double round1(double x)
-{
+double round1(double x) {
     return std::floor(x * 10.0 + 0.5) / 10.0;
 }
 
-double roundHalfAway(double x, int decimals)
-{
+double roundHalfAway(double x, int decimals) {
     const double scale = std::pow(10.0, decimals);
     // A small relative nudge keeps 2.675-like binary artefacts from rounding down.
     const double scaled = x * scale;
@@ -18,8 +16,7 @@ double roundHalfAway(double x, int decimals)
     return std::round(nudged) / scale;
 }
 
-double mean(const QList<double>& values)
-{
+double mean(const QList<double>& values) {
     if (values.isEmpty())
         return 0.0;
     double sum = 0.0;
@@ -28,8 +25,7 @@ double mean(const QList<double>& values)
     return sum / static_cast<double>(values.size());
 }
 
-double stdDev(const QList<double>& values)
-{
+double stdDev(const QList<double>& values) {
     if (values.size() < 2)
         return 0.0;
     const double m = mean(values);
@@ -39,8 +35,7 @@ double stdDev(const QList<double>& values)
     return std::sqrt(squares / static_cast<double>(values.size()));
 }
 
-double slope(const QList<double>& values)
-{
+double slope(const QList<double>& values) {
     const auto n = static_cast<double>(values.size());
     if (values.size() < 2)
         return 0.0;

@@ -7,15 +7,13 @@
 
 namespace kitabora {
 
-QString plainNumber(double value)
-{
+QString plainNumber(double value) {
     if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 9.0e15)
         return QString::number(static_cast<qint64>(value));
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
-QString toCamelKey(QStringView key)
-{
+QString toCamelKey(QStringView key) {
     QString out;
     out.reserve(key.size());
     for (qsizetype i = 0; i < key.size(); ++i) {
@@ -35,8 +33,7 @@ QString toCamelKey(QStringView key)
     return out;
 }
 
-QJsonObject convertRow(const QJsonObject& row)
-{
+QJsonObject convertRow(const QJsonObject& row) {
     QJsonObject record;
     for (auto it = row.begin(); it != row.end(); ++it) {
         const QString name = toCamelKey(it.key());
@@ -51,8 +48,7 @@ QJsonObject convertRow(const QJsonObject& row)
     return record;
 }
 
-QList<QJsonObject> convertRows(const QJsonArray& rows)
-{
+QList<QJsonObject> convertRows(const QJsonArray& rows) {
     QList<QJsonObject> out;
     out.reserve(rows.size());
     for (const QJsonValue& v : rows)
@@ -60,8 +56,7 @@ QList<QJsonObject> convertRows(const QJsonArray& rows)
     return out;
 }
 
-double numberOr0(const QJsonValue& value)
-{
+double numberOr0(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Double:
         return std::isfinite(value.toDouble()) ? value.toDouble() : 0.0;
@@ -81,13 +76,11 @@ double numberOr0(const QJsonValue& value)
     }
 }
 
-int intOr0(const QJsonValue& value)
-{
+int intOr0(const QJsonValue& value) {
     return clampToInt(numberOr0(value));
 }
 
-int clampToInt(double value)
-{
+int clampToInt(double value) {
     if (!std::isfinite(value))
         return 0;
     constexpr double lo = std::numeric_limits<int>::min();
@@ -95,8 +88,7 @@ int clampToInt(double value)
     return static_cast<int>(std::clamp(value, lo, hi));
 }
 
-QString textOrEmpty(const QJsonValue& value)
-{
+QString textOrEmpty(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -109,16 +101,14 @@ QString textOrEmpty(const QJsonValue& value)
     }
 }
 
-std::optional<QString> optionalText(const QJsonValue& value)
-{
+std::optional<QString> optionalText(const QJsonValue& value) {
     QString text = textOrEmpty(value);
     if (text.isEmpty())
         return std::nullopt;
     return text;
 }
 
-bool boolOrFalse(const QJsonValue& value)
-{
+bool boolOrFalse(const QJsonValue& value) {
     if (value.isBool())
         return value.toBool();
     if (value.isDouble())
@@ -128,8 +118,7 @@ bool boolOrFalse(const QJsonValue& value)
     return false;
 }
 
-QStringList textList(const QJsonValue& value)
-{
+QStringList textList(const QJsonValue& value) {
     QStringList out;
     const QJsonArray array = value.toArray();
     out.reserve(array.size());
@@ -138,22 +127,19 @@ QStringList textList(const QJsonValue& value)
     return out;
 }
 
-std::optional<bool> optionalBool(const QJsonValue& value)
-{
+std::optional<bool> optionalBool(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     return boolOrFalse(value);
 }
 
-std::optional<int> optionalInt(const QJsonValue& value)
-{
+std::optional<int> optionalInt(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     return clampToInt(std::round(numberOr0(value)));
 }
 
-QJsonArray toJsonArray(const QStringList& texts)
-{
+QJsonArray toJsonArray(const QStringList& texts) {
     QJsonArray out;
     for (const QString& t : texts)
         out.append(t);

@@ -34,9 +34,7 @@ std::optional<bool> optionalBool(const QJsonValue& value);
 std::optional<int> optionalInt(const QJsonValue& value);
 
 // One entry per record keyed by id; a later record with the same id wins.
-template <typename Record>
-QHash<QString, QString> nameById(const QList<Record>& records)
-{
+template <typename Record> QHash<QString, QString> nameById(const QList<Record>& records) {
     QHash<QString, QString> names;
     names.reserve(records.size());
     for (const Record& r : records)

@@ -1,9 +1,9 @@
 #include "core/welfare/boarding.h"
 
 #include "core/people/students.h"
-#include "core/welfare/boardingregister.h"
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
+#include "core/welfare/boardingregister.h"
 
 using namespace Qt::StringLiterals;
 

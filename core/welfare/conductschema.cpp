@@ -1,8 +1,8 @@
 #include "core/welfare/conduct.h"
 
-#include "core/welfare/conductregister.h"
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
+#include "core/welfare/conductregister.h"
 
 using namespace Qt::StringLiterals;
 

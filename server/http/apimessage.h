@@ -21,7 +21,7 @@ struct ApiRequest {
 
 struct ApiReply {
     int status = 200;
-    QByteArray body; // JSON text
+    QByteArray body;  // JSON text
     QByteArray allow; // the Allow header of a 405 answer
 
     static ApiReply json(const QJsonObject& object, int status = 200);

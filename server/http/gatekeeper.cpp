@@ -10,8 +10,7 @@ namespace kitabora {
 
 namespace {
 
-QByteArray digestOf(const QByteArray& text)
-{
+QByteArray digestOf(const QByteArray& text) {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha256);
 }
 
@@ -19,14 +18,11 @@ QByteArray digestOf(const QByteArray& text)
 
 Gatekeeper::Gatekeeper(const Database& database, QByteArray accessKey)
     : m_database(database)
-    , m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey))
-{
-}
+    , m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey)) {}
 
 // Digests of equal length compared without an early exit, so the time taken
 // tells nothing about how much of a guess was right.
-bool Gatekeeper::accessKeyMatches(const QByteArray& offered) const
-{
+bool Gatekeeper::accessKeyMatches(const QByteArray& offered) const {
     const QByteArray digest = digestOf(offered);
     unsigned char difference = 0;
     for (qsizetype i = 0; i < digest.size(); ++i)

@@ -10,8 +10,7 @@ namespace kitabora {
 
 namespace {
 
-QString methodText(QHttpServerRequest::Method method)
-{
+QString methodText(QHttpServerRequest::Method method) {
     switch (method) {
     case QHttpServerRequest::Method::Get:
         return u"GET"_s;
@@ -37,12 +36,9 @@ QString methodText(QHttpServerRequest::Method method)
 
 HttpFrontend::HttpFrontend(Handler handler, QObject* parent)
     : QAbstractHttpServer(parent)
-    , m_handler(std::move(handler))
-{
-}
+    , m_handler(std::move(handler)) {}
 
-ApiReply HttpFrontend::answer(const QHttpServerRequest& request) const
-{
+ApiReply HttpFrontend::answer(const QHttpServerRequest& request) const {
     ApiRequest api;
     api.method = methodText(request.method());
     api.path = request.url().path();
@@ -59,8 +55,7 @@ ApiReply HttpFrontend::answer(const QHttpServerRequest& request) const
     return ApiReply::error(500, u"internal"_s, u"The request could not be handled"_s);
 }
 
-void HttpFrontend::write(QHttpServerResponder& responder, const ApiReply& reply)
-{
+void HttpFrontend::write(QHttpServerResponder& responder, const ApiReply& reply) {
     const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
     const std::pair<QByteArray, QByteArray> contentType{"Content-Type", "application/json"};
     if (reply.allow.isEmpty())
@@ -70,20 +65,18 @@ void HttpFrontend::write(QHttpServerResponder& responder, const ApiReply& reply)
 }
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
-{
+bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
     write(responder, answer(request));
     return true;
 }
 
-void HttpFrontend::missingHandler(const QHttpServerRequest&, QTcpSocket*)
-{
+void HttpFrontend::missingHandler(const QHttpServerRequest&, QTcpSocket*) {
     // Never reached: handleRequest answers every request.
 }
 #else
-bool HttpFrontend::handleRequest(const QHttpServerRequest& request, QHttpServerResponder& responder)
-{
+bool HttpFrontend::handleRequest(const QHttpServerRequest& request,
+                                 QHttpServerResponder& responder) {
     write(responder, answer(request));
     return true;
 }

@@ -23,15 +23,13 @@ namespace {
 
 constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
 
-QHostAddress addressOf(const QString& host)
-{
+QHostAddress addressOf(const QString& host) {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
         return QHostAddress(QHostAddress::LocalHost);
     return QHostAddress(host);
 }
 
-std::optional<QByteArray> readFile(const QString& path, QString* error)
-{
+std::optional<QByteArray> readFile(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = u"Cannot read %1: %2"_s.arg(path, file.errorString());
@@ -40,8 +38,7 @@ std::optional<QByteArray> readFile(const QString& path, QString* error)
     return file.readAll();
 }
 
-std::optional<QSslConfiguration> tlsConfiguration(const ServiceOptions& options, QString* error)
-{
+std::optional<QSslConfiguration> tlsConfiguration(const ServiceOptions& options, QString* error) {
     if (!QSslSocket::supportsSsl()) {
         *error = u"TLS is not available on this system"_s;
         return std::nullopt;
@@ -84,31 +81,27 @@ ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database,
 
 SchoolService::SchoolService(ServiceOptions options, QObject* parent)
     : QObject(parent)
-    , m_options(std::move(options))
-{
+    , m_options(std::move(options)) {
     addRoutes();
 }
 
-SchoolService::~SchoolService()
-{
+SchoolService::~SchoolService() {
     // The listener and frontend go before the database they read from.
     delete m_frontend;
     delete m_listener;
 }
 
-QString SchoolService::defaultDatabasePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/kitabora.sqlite"_s;
+QString SchoolService::defaultDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           u"/kitabora.sqlite"_s;
 }
 
-bool SchoolService::fail(const QString& error)
-{
+bool SchoolService::fail(const QString& error) {
     m_error = error;
     return false;
 }
 
-bool SchoolService::start()
-{
+bool SchoolService::start() {
     if (m_frontend)
         return fail(u"The service is already started"_s);
     if (const std::optional<QString> refusal = listenRefusal(m_options))
@@ -118,8 +111,7 @@ bool SchoolService::start()
     return openDatabase() && listen();
 }
 
-bool SchoolService::openDatabase()
-{
+bool SchoolService::openDatabase() {
     QString location = m_options.database;
     if (location.isEmpty()) {
         location = defaultDatabasePath();
@@ -130,16 +122,15 @@ bool SchoolService::openDatabase()
     if (!parsed)
         return fail(error);
     m_database = std::make_unique<Database>(*parsed);
-    if (!m_database->open(&error) || !m_database->ensureSchema(&error)
-        || !seedIfEmpty(*m_database, m_options.seed, &error))
+    if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
+        !seedIfEmpty(*m_database, m_options.seed, &error))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
     m_gatekeeper = std::make_unique<Gatekeeper>(*m_database, m_options.accessKey);
     m_rules = std::make_unique<AccessRules>();
     return true;
 }
 
-bool SchoolService::listen()
-{
+bool SchoolService::listen() {
     QTcpServer* listener = nullptr;
     if (!m_options.tlsCertificatePath.isEmpty()) {
         QString error;
@@ -155,21 +146,21 @@ bool SchoolService::listen()
     if (!listener->listen(addressOf(m_options.host), m_options.port)) {
         const QString error = listener->errorString();
         delete listener;
-        return fail(u"Cannot listen on %1:%2: %3"_s.arg(m_options.host).arg(m_options.port).arg(error));
+        return fail(
+            u"Cannot listen on %1:%2: %3"_s.arg(m_options.host).arg(m_options.port).arg(error));
     }
     m_listener = listener;
-    m_frontend = new HttpFrontend([this](const ApiRequest& request) { return handle(request); }, this);
+    m_frontend =
+        new HttpFrontend([this](const ApiRequest& request) { return handle(request); }, this);
     m_frontend->bind(listener);
     return true;
 }
 
-quint16 SchoolService::port() const
-{
+quint16 SchoolService::port() const {
     return m_listener ? m_listener->serverPort() : 0;
 }
 
-QUrl SchoolService::baseUrl() const
-{
+QUrl SchoolService::baseUrl() const {
     QUrl url;
     url.setScheme(m_options.tlsCertificatePath.isEmpty() ? u"http"_s : u"https"_s);
     url.setHost(m_listener ? m_listener->serverAddress().toString() : m_options.host);
@@ -177,10 +168,10 @@ QUrl SchoolService::baseUrl() const
     return url;
 }
 
-ApiReply SchoolService::handle(const ApiRequest& request)
-{
+ApiReply SchoolService::handle(const ApiRequest& request) {
     if (request.body.size() > kMaxBodyBytes)
-        return ApiReply::error(413, u"payload_too_large"_s, u"Request bodies are limited to 1 MiB"_s);
+        return ApiReply::error(413, u"payload_too_large"_s,
+                               u"Request bodies are limited to 1 MiB"_s);
     if (Gatekeeper::needsNoUser(request))
         return withoutUser(*m_gatekeeper, *m_database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request);
@@ -189,8 +180,7 @@ ApiReply SchoolService::handle(const ApiRequest& request)
     return m_router.dispatch(request, std::get<AppUser>(admitted));
 }
 
-void SchoolService::addRoutes()
-{
+void SchoolService::addRoutes() {
     m_router.add(u"GET"_s, u"/api/session"_s, [this](const ApiRequest&, const AppUser& user) {
         return sessionReply(*m_database, user);
     });

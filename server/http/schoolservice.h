@@ -2,8 +2,8 @@
 
 #include "server/http/authorisation.h"
 #include "server/http/gatekeeper.h"
-#include "server/http/servicerouter.h"
 #include "server/http/serviceoptions.h"
+#include "server/http/servicerouter.h"
 #include "server/storage/database.h"
 
 #include <QObject>

@@ -11,8 +11,7 @@ namespace kitabora {
 namespace {
 
 // "HOST:PORT", "[v6]:PORT"
-bool parseListen(const QString& text, ServiceOptions& options)
-{
+bool parseListen(const QString& text, ServiceOptions& options) {
     const qsizetype colon = text.lastIndexOf(u':');
     if (colon <= 0)
         return false;
@@ -28,8 +27,7 @@ bool parseListen(const QString& text, ServiceOptions& options)
     return true;
 }
 
-std::optional<QByteArray> readAccessKey(const QString& path, QString* error)
-{
+std::optional<QByteArray> readAccessKey(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = u"Cannot read the access key file %1: %2"_s.arg(path, file.errorString());
@@ -45,20 +43,20 @@ std::optional<QByteArray> readAccessKey(const QString& path, QString* error)
 
 } // namespace
 
-ParsedOptions parseServiceOptions(const QStringList& arguments, const QProcessEnvironment& environment)
-{
+ParsedOptions parseServiceOptions(const QStringList& arguments,
+                                  const QProcessEnvironment& environment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Kitabora school service"_s);
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption listen(u"listen"_s, u"Address and port to listen on (default 127.0.0.1:8787)."_s,
-                                    u"host:port"_s);
+    const QCommandLineOption listen(
+        u"listen"_s, u"Address and port to listen on (default 127.0.0.1:8787)."_s, u"host:port"_s);
     const QCommandLineOption database(
         u"database"_s,
         u"SQLite file, :memory:, or postgres://user:password@host:port/database "
         u"(default: a SQLite file in the user's data folder)."_s,
         u"location"_s);
-    const QCommandLineOption seed(u"seed"_s, u"Data for a new database: demo or large (default demo)."_s,
-                                  u"kind"_s);
+    const QCommandLineOption seed(
+        u"seed"_s, u"Data for a new database: demo or large (default demo)."_s, u"kind"_s);
     const QCommandLineOption tlsCert(u"tls-cert"_s, u"PEM certificate for HTTPS."_s, u"file"_s);
     const QCommandLineOption tlsKey(u"tls-key"_s, u"PEM private key for HTTPS."_s, u"file"_s);
     const QCommandLineOption keyFile(
@@ -109,16 +107,14 @@ ParsedOptions parseServiceOptions(const QStringList& arguments, const QProcessEn
     return result;
 }
 
-bool isLoopbackHost(const QString& host)
-{
+bool isLoopbackHost(const QString& host) {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
 
-std::optional<QString> listenRefusal(const ServiceOptions& options)
-{
+std::optional<QString> listenRefusal(const ServiceOptions& options) {
     if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty())
         return u"HTTPS needs both --tls-cert and --tls-key"_s;
     if (isLoopbackHost(options.host))

@@ -32,7 +32,8 @@ struct ParsedOptions {
 // The command line of kitabora-service (arguments[0] is the program).
 // The access key comes from --access-key-file or KITABORA_ACCESS_KEY, never
 // from the command line, where other users of the machine could read it.
-ParsedOptions parseServiceOptions(const QStringList& arguments, const QProcessEnvironment& environment);
+ParsedOptions parseServiceOptions(const QStringList& arguments,
+                                  const QProcessEnvironment& environment);
 
 // Why the service must not listen as configured, or nothing when it may.
 // Off the loopback interface every request crosses a network: the service

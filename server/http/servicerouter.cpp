@@ -4,13 +4,11 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-void ServiceRouter::add(const QString& method, const QString& path, Handler handler)
-{
+void ServiceRouter::add(const QString& method, const QString& path, Handler handler) {
     m_routes.append({method, path, std::move(handler)});
 }
 
-ApiReply ServiceRouter::dispatch(const ApiRequest& request, const AppUser& user) const
-{
+ApiReply ServiceRouter::dispatch(const ApiRequest& request, const AppUser& user) const {
     QStringList allowed;
     for (const Route& route : m_routes) {
         if (route.path != request.path)
@@ -20,9 +18,11 @@ ApiReply ServiceRouter::dispatch(const ApiRequest& request, const AppUser& user)
         allowed << route.method;
     }
     if (allowed.isEmpty())
-        return ApiReply::error(404, u"not_found"_s, u"No such endpoint: "_s + request.path.left(200));
-    ApiReply reply = ApiReply::error(405, u"method_not_allowed"_s,
-                                     u"%1 does not accept %2"_s.arg(request.path.left(200), request.method.left(20)));
+        return ApiReply::error(404, u"not_found"_s,
+                               u"No such endpoint: "_s + request.path.left(200));
+    ApiReply reply = ApiReply::error(
+        405, u"method_not_allowed"_s,
+        u"%1 does not accept %2"_s.arg(request.path.left(200), request.method.left(20)));
     reply.allow = allowed.join(u", "_s).toLatin1();
     return reply;
 }

@@ -9,14 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-ApiReply storageFailure(const QString& what, const QString& error)
-{
+ApiReply storageFailure(const QString& what, const QString& error) {
     qWarning().noquote() << what << u"failed:"_s << error;
     return ApiReply::error(500, u"internal"_s, what + u" failed"_s);
 }
 
-ApiReply sessionReply(const Database& database, const AppUser& user)
-{
+ApiReply sessionReply(const Database& database, const AppUser& user) {
     QString error;
     const std::optional<QJsonObject> session = readSession(database, user, &error);
     if (!session)
@@ -24,8 +22,7 @@ ApiReply sessionReply(const Database& database, const AppUser& user)
     return ApiReply::json(*session);
 }
 
-ApiReply bootstrapReply(const Database& database, const AppUser& user)
-{
+ApiReply bootstrapReply(const Database& database, const AppUser& user) {
     BootstrapScope scope{user.schoolId, std::nullopt};
     if (user.role == u"parent")
         scope.parentUserId = user.id;

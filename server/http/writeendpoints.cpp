@@ -12,31 +12,31 @@ namespace kitabora {
 
 namespace {
 
-ApiReply badRequest(const QString& message)
-{
+ApiReply badRequest(const QString& message) {
     return ApiReply::error(400, u"bad_request"_s, message);
 }
 
 } // namespace
 
 ApiReply assessmentLockReply(Database& database, AccessRules& rules, const ApiRequest& request,
-                             const AppUser& user)
-{
+                             const AppUser& user) {
     if (!rules.can(database, user, u"action:manage-assessments"))
-        return ApiReply::error(403, u"forbidden"_s, u"Locking assessments needs the right to manage assessments"_s);
+        return ApiReply::error(403, u"forbidden"_s,
+                               u"Locking assessments needs the right to manage assessments"_s);
 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return badRequest(u"The body is not valid JSON: "_s + parseError.errorString());
     const QJsonObject body = doc.object();
-    if (!doc.isObject() || !body.value(u"id"_s).isString() || body.value(u"id"_s).toString().isEmpty()
-        || !body.value(u"isLocked"_s).isBool())
+    if (!doc.isObject() || !body.value(u"id"_s).isString() ||
+        body.value(u"id"_s).toString().isEmpty() || !body.value(u"isLocked"_s).isBool())
         return badRequest(u"Expected {\"id\": text, \"isLocked\": true or false}"_s);
 
     const QString id = body.value(u"id"_s).toString();
     QString error;
-    switch (storeAssessmentLock(database, user.schoolId, id, body.value(u"isLocked"_s).toBool(), &error)) {
+    switch (storeAssessmentLock(database, user.schoolId, id, body.value(u"isLocked"_s).toBool(),
+                                &error)) {
     case LockOutcome::Stored:
         return ApiReply::json({{u"ok"_s, true}});
     case LockOutcome::UnknownAssessment:

@@ -11,15 +11,13 @@ namespace kitabora {
 
 namespace {
 
-QString seededKey()
-{
+QString seededKey() {
     return u"seeded"_s;
 }
 
 } // namespace
 
-std::optional<SeedKind> seedKindFromText(QStringView text)
-{
+std::optional<SeedKind> seedKindFromText(QStringView text) {
     if (text == u"demo")
         return SeedKind::Demo;
     if (text == u"large")
@@ -27,8 +25,7 @@ std::optional<SeedKind> seedKindFromText(QStringView text)
     return std::nullopt;
 }
 
-QList<SchoolPayload> seedPayloads(SeedKind kind)
-{
+QList<SchoolPayload> seedPayloads(SeedKind kind) {
     Stores stores = Stores::demonstration();
     if (kind == SeedKind::Large)
         makeLargeSchool(stores);
@@ -38,8 +35,7 @@ QList<SchoolPayload> seedPayloads(SeedKind kind)
     return payloads;
 }
 
-bool seedIfEmpty(Database& database, SeedKind kind, QString* error)
-{
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error) {
     Transaction transaction(database);
     if (!transaction.isActive()) {
         if (error)

@@ -7,8 +7,7 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 LockOutcome storeAssessmentLock(Database& database, const QString& schoolId,
-                                const QString& assessmentId, bool locked, QString* error)
-{
+                                const QString& assessmentId, bool locked, QString* error) {
     Transaction transaction(database);
     if (!transaction.isActive()) {
         if (error)

@@ -8,16 +8,14 @@ namespace kitabora {
 
 namespace {
 
-QString sectionOf(const TableSpec& table)
-{
+QString sectionOf(const TableSpec& table) {
     return table.form == TableForm::Raw ? u"raw"_s : u"typed"_s;
 }
 
 } // namespace
 
 bool writeBootstrap(Database& database, const QString& schoolId, const QJsonObject& payload,
-                    QString* error)
-{
+                    QString* error) {
     for (const TableSpec& table : database.tables()) {
         const QJsonValue member = payload.value(sectionOf(table)).toObject().value(table.member);
         if (!insertMember(database, table, schoolId, member, error))
@@ -27,8 +25,7 @@ bool writeBootstrap(Database& database, const QString& schoolId, const QJsonObje
 }
 
 std::optional<QJsonObject> readBootstrap(const Database& database, const BootstrapScope& scope,
-                                         QString* error)
-{
+                                         QString* error) {
     QJsonObject typed;
     QJsonObject raw;
     for (const TableSpec& table : database.tables()) {

@@ -9,27 +9,24 @@ namespace kitabora {
 
 namespace {
 
-void setError(QString* error, const QString& text)
-{
+void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
 }
 
-QString createTableStatement(const SqlDialect& dialect, const TableSpec& table)
-{
+QString createTableStatement(const SqlDialect& dialect, const TableSpec& table) {
     QStringList defs{SqlDialect::quoted(ownerColumn()) + u" TEXT NOT NULL"_s,
                      SqlDialect::quoted(orderColumn()) + u" INTEGER NOT NULL"_s};
     for (const ColumnSpec& c : table.columns)
         defs << SqlDialect::quoted(c.name) + u' ' + dialect.columnType(c.type);
     defs << u"PRIMARY KEY (%1, %2)"_s.arg(SqlDialect::quoted(ownerColumn()),
                                           SqlDialect::quoted(orderColumn()));
-    return u"CREATE TABLE IF NOT EXISTS "_s + SqlDialect::quoted(table.name) + u" ("_s
-        + defs.join(u", "_s) + u')';
+    return u"CREATE TABLE IF NOT EXISTS "_s + SqlDialect::quoted(table.name) + u" ("_s +
+           defs.join(u", "_s) + u')';
 }
 
 // Lookups by id (identity, writes) beside the primary key's school + order.
-QStringList indexStatements(const TableSpec& table)
-{
+QStringList indexStatements(const TableSpec& table) {
     QStringList statements;
     if (table.column(u"id"_s)) {
         statements << u"CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"_s.arg(
@@ -45,12 +42,10 @@ Database::Database(DatabaseLocation location)
     : m_location(std::move(location))
     , m_dialect(SqlDialect::forLocation(m_location))
     , m_tables(schemaTables())
-    , m_connectionName(u"kitabora-service-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-}
+    , m_connectionName(u"kitabora-service-"_s +
+                       QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
-Database::~Database()
-{
+Database::~Database() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -59,8 +54,7 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool Database::open(QString* error)
-{
+bool Database::open(QString* error) {
     if (!QSqlDatabase::isDriverAvailable(m_dialect->driverName())) {
         setError(error, u"The database driver %1 is not installed"_s.arg(m_dialect->driverName()));
         return false;
@@ -78,15 +72,15 @@ bool Database::open(QString* error)
     return true;
 }
 
-bool Database::ensureSchema(QString* error)
-{
+bool Database::ensureSchema(QString* error) {
     Transaction transaction(*this);
     // Services starting together on one PostgreSQL database take turns.
     const QString lock = m_dialect->seedLockStatement();
     if (!lock.isEmpty() && !exec(lock, error))
         return false;
-    if (!exec(u"CREATE TABLE IF NOT EXISTS service_meta (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)"_s,
-              error))
+    if (!exec(
+            u"CREATE TABLE IF NOT EXISTS service_meta (\"key\" TEXT PRIMARY KEY, \"value\" TEXT NOT NULL)"_s,
+            error))
         return false;
     for (const TableSpec& table : m_tables) {
         if (!exec(createTableStatement(*m_dialect, table), error))
@@ -99,13 +93,11 @@ bool Database::ensureSchema(QString* error)
     return transaction.commit(error);
 }
 
-QSqlDatabase Database::connection() const
-{
+QSqlDatabase Database::connection() const {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-const TableSpec* Database::table(const QString& name) const
-{
+const TableSpec* Database::table(const QString& name) const {
     for (const TableSpec& t : m_tables) {
         if (t.name == name)
             return &t;
@@ -113,8 +105,7 @@ const TableSpec* Database::table(const QString& name) const
     return nullptr;
 }
 
-std::optional<QString> Database::metaValue(const QString& key, QString* error) const
-{
+std::optional<QString> Database::metaValue(const QString& key, QString* error) const {
     QSqlQuery query(connection());
     query.prepare(u"SELECT \"value\" FROM service_meta WHERE \"key\" = ?"_s);
     query.addBindValue(key);
@@ -123,8 +114,7 @@ std::optional<QString> Database::metaValue(const QString& key, QString* error) c
     return query.value(0).toString();
 }
 
-bool Database::setMetaValue(const QString& key, const QString& value, QString* error)
-{
+bool Database::setMetaValue(const QString& key, const QString& value, QString* error) {
     QSqlQuery remove(connection());
     remove.prepare(u"DELETE FROM service_meta WHERE \"key\" = ?"_s);
     remove.addBindValue(key);
@@ -135,16 +125,14 @@ bool Database::setMetaValue(const QString& key, const QString& value, QString* e
     return exec(remove, error) && exec(insert, error);
 }
 
-bool Database::exec(QSqlQuery& query, QString* error) const
-{
+bool Database::exec(QSqlQuery& query, QString* error) const {
     if (query.exec())
         return true;
     setError(error, query.lastError().text());
     return false;
 }
 
-bool Database::exec(const QString& statement, QString* error) const
-{
+bool Database::exec(const QString& statement, QString* error) const {
     QSqlQuery query(connection());
     if (query.exec(statement))
         return true;
@@ -154,18 +142,14 @@ bool Database::exec(const QString& statement, QString* error) const
 
 Transaction::Transaction(Database& database)
     : m_database(database)
-    , m_active(database.connection().transaction())
-{
-}
+    , m_active(database.connection().transaction()) {}
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_active)
         m_database.connection().rollback();
 }
 
-bool Transaction::commit(QString* error)
-{
+bool Transaction::commit(QString* error) {
     if (!m_active) {
         setError(error, u"No transaction is open"_s);
         return false;

@@ -4,13 +4,11 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QString PostgresDialect::driverName() const
-{
+QString PostgresDialect::driverName() const {
     return u"QPSQL"_s;
 }
 
-QString PostgresDialect::columnType(ColumnType type) const
-{
+QString PostgresDialect::columnType(ColumnType type) const {
     switch (type) {
     case ColumnType::Integer:
         return u"BIGINT"_s;
@@ -25,8 +23,7 @@ QString PostgresDialect::columnType(ColumnType type) const
     return u"TEXT"_s;
 }
 
-void PostgresDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const
-{
+void PostgresDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const {
     db.setHostName(location.host);
     db.setPort(location.port);
     db.setDatabaseName(location.databaseName);
@@ -37,13 +34,11 @@ void PostgresDialect::configure(QSqlDatabase& db, const DatabaseLocation& locati
         db.setConnectOptions(location.connectOptions);
 }
 
-QStringList PostgresDialect::sessionSetup(const DatabaseLocation&) const
-{
+QStringList PostgresDialect::sessionSetup(const DatabaseLocation&) const {
     return {};
 }
 
-QString PostgresDialect::seedLockStatement() const
-{
+QString PostgresDialect::seedLockStatement() const {
     // A fixed application lock id ("KTBR"), released when the transaction ends.
     return u"SELECT pg_advisory_xact_lock(1263812178)"_s;
 }

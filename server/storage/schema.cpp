@@ -64,8 +64,7 @@ TableSpec tableSpec(const TableDescription& d) {
 
 } // namespace
 
-const ColumnSpec* TableSpec::column(const QString& columnName) const
-{
+const ColumnSpec* TableSpec::column(const QString& columnName) const {
     for (const ColumnSpec& c : columns) {
         if (c.name == columnName)
             return &c;
@@ -73,8 +72,7 @@ const ColumnSpec* TableSpec::column(const QString& columnName) const
     return nullptr;
 }
 
-QList<TableSpec> schemaTables()
-{
+QList<TableSpec> schemaTables() {
     // One table per bootstrap table, described once in core.
     QList<TableSpec> tables;
     for (const TableDescription& d : bootstrapTables())

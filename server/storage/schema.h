@@ -39,8 +39,12 @@ struct TableSpec {
 
 // Storage-only columns present in every table: the school whose bootstrap
 // the row belongs to, and its position in that bootstrap (store order).
-inline QString ownerColumn() { return QStringLiteral("owner_school_id"); }
-inline QString orderColumn() { return QStringLiteral("row_order"); }
+inline QString ownerColumn() {
+    return QStringLiteral("owner_school_id");
+}
+inline QString orderColumn() {
+    return QStringLiteral("row_order");
+}
 
 // Every table of the service database, from the record descriptions: typed
 // collections first, then the raw tables in bootstrap order.

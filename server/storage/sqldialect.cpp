@@ -4,9 +4,9 @@
 #include "server/storage/sqlitedialect.h"
 
 #include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <array>
-#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -14,8 +14,7 @@ namespace kitabora {
 
 namespace {
 
-std::optional<DatabaseLocation> parsePostgres(const QString& text, QString* error)
-{
+std::optional<DatabaseLocation> parsePostgres(const QString& text, QString* error) {
     const QUrl url(text, QUrl::StrictMode);
     DatabaseLocation location;
     location.kind = DatabaseLocation::Kind::Postgres;
@@ -24,16 +23,17 @@ std::optional<DatabaseLocation> parsePostgres(const QString& text, QString* erro
     location.userName = url.userName(QUrl::FullyDecoded);
     location.password = url.password(QUrl::FullyDecoded);
     location.databaseName = url.path(QUrl::FullyDecoded).mid(1);
-    if (!url.isValid() || location.host.isEmpty() || location.databaseName.isEmpty()
-        || location.databaseName.contains(u'/')) {
+    if (!url.isValid() || location.host.isEmpty() || location.databaseName.isEmpty() ||
+        location.databaseName.contains(u'/')) {
         if (error)
-            *error = u"Invalid PostgreSQL address: expected postgres://user:password@host:port/database"_s;
+            *error =
+                u"Invalid PostgreSQL address: expected postgres://user:password@host:port/database"_s;
         return std::nullopt;
     }
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
-        static constexpr std::array modes{u"disable", u"allow", u"prefer", u"require",
-                                          u"verify-ca", u"verify-full"};
+        static constexpr std::array modes{u"disable", u"allow",     u"prefer",
+                                          u"require", u"verify-ca", u"verify-full"};
         const bool knownMode = std::find(modes.begin(), modes.end(), value) != modes.end();
         if (name != u"sslmode" || !knownMode) {
             if (error)
@@ -47,8 +47,7 @@ std::optional<DatabaseLocation> parsePostgres(const QString& text, QString* erro
 
 } // namespace
 
-std::optional<DatabaseLocation> DatabaseLocation::parse(const QString& text, QString* error)
-{
+std::optional<DatabaseLocation> DatabaseLocation::parse(const QString& text, QString* error) {
     if (text == u":memory:")
         return DatabaseLocation{};
     if (text.startsWith(u"postgres://") || text.startsWith(u"postgresql://"))
@@ -64,8 +63,7 @@ std::optional<DatabaseLocation> DatabaseLocation::parse(const QString& text, QSt
     return location;
 }
 
-QString DatabaseLocation::describe() const
-{
+QString DatabaseLocation::describe() const {
     switch (kind) {
     case Kind::SqliteMemory:
         return u"SQLite in memory"_s;
@@ -77,13 +75,11 @@ QString DatabaseLocation::describe() const
     return u"PostgreSQL %1@%2:%3/%4"_s.arg(userName, host, QString::number(port), databaseName);
 }
 
-QString SqlDialect::quoted(const QString& identifier)
-{
+QString SqlDialect::quoted(const QString& identifier) {
     return u'"' + identifier + u'"';
 }
 
-std::unique_ptr<SqlDialect> SqlDialect::forLocation(const DatabaseLocation& location)
-{
+std::unique_ptr<SqlDialect> SqlDialect::forLocation(const DatabaseLocation& location) {
     if (location.kind == DatabaseLocation::Kind::Postgres)
         return std::make_unique<PostgresDialect>();
     return std::make_unique<SqliteDialect>();

@@ -4,13 +4,11 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-QString SqliteDialect::driverName() const
-{
+QString SqliteDialect::driverName() const {
     return u"QSQLITE"_s;
 }
 
-QString SqliteDialect::columnType(ColumnType type) const
-{
+QString SqliteDialect::columnType(ColumnType type) const {
     switch (type) {
     case ColumnType::Integer:
     case ColumnType::Bool:
@@ -24,24 +22,21 @@ QString SqliteDialect::columnType(ColumnType type) const
     return u"TEXT"_s;
 }
 
-void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const
-{
+void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const {
     db.setDatabaseName(location.kind == DatabaseLocation::Kind::SqliteMemory ? u":memory:"_s
                                                                              : location.path);
     // A second process on the same file waits for the writer instead of failing at once.
     db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
 }
 
-QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const
-{
+QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const {
     QStringList statements{u"PRAGMA foreign_keys = ON"_s};
     if (location.kind == DatabaseLocation::Kind::SqliteFile)
         statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = NORMAL"_s;
     return statements;
 }
 
-QString SqliteDialect::seedLockStatement() const
-{
+QString SqliteDialect::seedLockStatement() const {
     return {};
 }
 

@@ -14,8 +14,7 @@ namespace kitabora {
 
 namespace {
 
-QVariant nullOf(ColumnType type)
-{
+QVariant nullOf(ColumnType type) {
     switch (type) {
     case ColumnType::Integer:
         return QVariant(QMetaType::fromType<qlonglong>());
@@ -30,8 +29,7 @@ QVariant nullOf(ColumnType type)
     return QVariant(QMetaType::fromType<QString>());
 }
 
-QString textOf(const QJsonValue& value)
-{
+QString textOf(const QJsonValue& value) {
     if (value.isString())
         return value.toString();
     if (value.isDouble())
@@ -43,8 +41,7 @@ QString textOf(const QJsonValue& value)
     return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
-QVariant toSql(ColumnType type, const QJsonValue& value)
-{
+QVariant toSql(ColumnType type, const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return nullOf(type);
     switch (type) {
@@ -61,8 +58,7 @@ QVariant toSql(ColumnType type, const QJsonValue& value)
     return textOf(value);
 }
 
-QJsonValue fromSql(ColumnType type, const QVariant& value)
-{
+QJsonValue fromSql(ColumnType type, const QVariant& value) {
     if (value.isNull())
         return QJsonValue::Null;
     switch (type) {
@@ -86,20 +82,17 @@ QJsonValue fromSql(ColumnType type, const QVariant& value)
     return value.toString();
 }
 
-QString insertStatement(const TableSpec& table)
-{
-    QStringList names{SqlDialect::quoted(ownerColumn()),
-                      SqlDialect::quoted(orderColumn())};
+QString insertStatement(const TableSpec& table) {
+    QStringList names{SqlDialect::quoted(ownerColumn()), SqlDialect::quoted(orderColumn())};
     for (const ColumnSpec& c : table.columns)
         names << SqlDialect::quoted(c.name);
     QStringList marks;
     marks.fill(u"?"_s, names.size());
     return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(SqlDialect::quoted(table.name),
-                                                     names.join(u", "_s), marks.join(u", "_s));
+                                                    names.join(u", "_s), marks.join(u", "_s));
 }
 
-QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& filter)
-{
+QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& filter) {
     QStringList names;
     for (const ColumnSpec& c : table.columns)
         names << SqlDialect::quoted(c.name);
@@ -112,8 +105,7 @@ QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& 
 
 // The rows of a member: the per-school typed members become one row per
 // school, the key going into the first column.
-QList<QJsonObject> rowsOf(const TableSpec& table, const QJsonValue& member)
-{
+QList<QJsonObject> rowsOf(const TableSpec& table, const QJsonValue& member) {
     QList<QJsonObject> rows;
     if (table.form == TableForm::TypedBySchool) {
         const QJsonObject bySchool = member.toObject();
@@ -134,8 +126,7 @@ QList<QJsonObject> rowsOf(const TableSpec& table, const QJsonValue& member)
 } // namespace
 
 bool insertMember(Database& database, const TableSpec& table, const QString& ownerSchoolId,
-                  const QJsonValue& member, QString* error)
-{
+                  const QJsonValue& member, QString* error) {
     QSqlQuery query(database.connection());
     if (!query.prepare(insertStatement(table)))
         return database.exec(query, error);
@@ -156,8 +147,7 @@ bool insertMember(Database& database, const TableSpec& table, const QString& own
 
 std::optional<QJsonValue> readMember(const Database& database, const TableSpec& table,
                                      const QString& ownerSchoolId,
-                                     const std::optional<RowFilter>& filter, QString* error)
-{
+                                     const std::optional<RowFilter>& filter, QString* error) {
     QSqlQuery query(database.connection());
     query.setForwardOnly(true);
     query.prepare(selectStatement(table, filter));
@@ -190,8 +180,7 @@ std::optional<QJsonValue> readMember(const Database& database, const TableSpec& 
     return QJsonValue(array);
 }
 
-QJsonValue emptyMember(const TableSpec& table)
-{
+QJsonValue emptyMember(const TableSpec& table) {
     if (table.form == TableForm::TypedBySchool)
         return QJsonObject{};
     return QJsonArray{};

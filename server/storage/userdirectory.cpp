@@ -15,8 +15,7 @@ namespace {
 
 std::optional<QJsonValue> firstRecord(const Database& database, const QString& tableName,
                                       const QString& schoolId, const RowFilter& filter,
-                                      QString* error)
-{
+                                      QString* error) {
     const TableSpec* table = database.table(tableName);
     const std::optional<QJsonValue> member = readMember(database, *table, schoolId, filter, error);
     if (!member)
@@ -33,8 +32,7 @@ std::optional<QJsonValue> firstRecord(const Database& database, const QString& t
 } // namespace
 
 std::optional<AppUser> findActiveUser(const Database& database, const QString& userId,
-                                      QString* error)
-{
+                                      QString* error) {
     QSqlQuery q(database.connection());
     q.setForwardOnly(true);
     // An account's own school owns its row; the same id stored under another
@@ -75,9 +73,9 @@ std::optional<AppUser> findActiveUser(const Database& database, const QString& u
 }
 
 std::optional<QJsonObject> readSession(const Database& database, const AppUser& user,
-                                       QString* error)
-{
-    const auto school = firstRecord(database, u"schools"_s, user.schoolId, {u"id"_s, user.schoolId}, error);
+                                       QString* error) {
+    const auto school =
+        firstRecord(database, u"schools"_s, user.schoolId, {u"id"_s, user.schoolId}, error);
     if (!school)
         return std::nullopt;
     if (!school->isObject()) {

@@ -24,8 +24,7 @@ namespace kitabora::testing {
 class ClientHarness {
 public:
     // Starts the service; false (with a warning saying why) when it cannot.
-    bool startService()
-    {
+    bool startService() {
         ServiceOptions options;
         options.port = m_port; // 0 the first time; the same port again after a stop
         options.database = QStringLiteral(":memory:");
@@ -42,8 +41,7 @@ public:
     // Leaves the address in place with nothing listening on it.
     void stopService() { m_service.reset(); }
 
-    ~ClientHarness()
-    {
+    ~ClientHarness() {
         m_window.reset();
         stopService();
     }
@@ -51,15 +49,13 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("client.ini")); }
 
-    std::optional<QString> storedActingUser() const
-    {
+    std::optional<QString> storedActingUser() const {
         QSettings settings(settingsPath(), QSettings::IniFormat);
         const QVariant v = settings.value(QStringLiteral("kitabora.actingUser"));
         return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
     }
 
-    void storeActingUser(const QString& userId)
-    {
+    void storeActingUser(const QString& userId) {
         QSettings settings(settingsPath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("kitabora.actingUser"), userId);
     }
@@ -84,8 +80,7 @@ public:
     MainWindow& window() const { return *m_window; }
     GateState state() const { return m_window->gate().state(); }
 
-    QPushButton* userButton(const QString& userId) const
-    {
+    QPushButton* userButton(const QString& userId) const {
         for (QPushButton* b : m_window->gate().picker()->userButtons())
             if (b->property("userId").toString() == userId)
                 return b;
@@ -93,8 +88,7 @@ public:
     }
 
     // Clicks the account on the picker and waits for the frame with data.
-    bool signIn(const QString& userId)
-    {
+    bool signIn(const QString& userId) {
         if (!accountsListed())
             return false;
         QPushButton* button = userButton(userId);

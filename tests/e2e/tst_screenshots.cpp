@@ -28,16 +28,16 @@ class TestScreenshots : public QObject {
     Q_OBJECT
 
 private:
-    static void checkNothingClipped(QWidget* root)
-    {
+    static void checkNothingClipped(QWidget* root) {
         for (QLabel* label : root->findChildren<QLabel*>()) {
-            if (!label->isVisibleTo(root) || label->text().isEmpty() || label->wordWrap()
-                || label->textFormat() == Qt::RichText || !label->pixmap().isNull())
+            if (!label->isVisibleTo(root) || label->text().isEmpty() || label->wordWrap() ||
+                label->textFormat() == Qt::RichText || !label->pixmap().isNull())
                 continue;
             const int needed = label->fontMetrics().horizontalAdvance(label->text());
             const int room = label->contentsRect().width();
             QVERIFY2(needed <= room + 1,
-                     qPrintable(u"\"%1\" needs %2 px, has %3"_s.arg(label->text()).arg(needed).arg(room)));
+                     qPrintable(
+                         u"\"%1\" needs %2 px, has %3"_s.arg(label->text()).arg(needed).arg(room)));
         }
     }
 
@@ -66,8 +66,7 @@ private:
         }
     }
 
-    static void save(QWidget& window, const QString& name)
-    {
+    static void save(QWidget& window, const QString& name) {
         const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
         settle();
         const QPixmap picture = window.grab();
@@ -79,8 +78,7 @@ private:
     }
 
 private Q_SLOTS:
-    void pickerAndFrame()
-    {
+    void pickerAndFrame() {
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
@@ -148,8 +146,7 @@ private Q_SLOTS:
 
     // Each role's own frame, and the screens inside it, read cleanly too,
     // at the shell's size and at its minimum size.
-    void framesOfRoles_data()
-    {
+    void framesOfRoles_data() {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
@@ -182,8 +179,7 @@ private Q_SLOTS:
         QTest::newRow("bursar at home")
             << u"usr-012"_s << u"/"_s << QSize(1280, 900) << 0 << u"frame-bursar.png"_s;
     }
-    void framesOfRoles()
-    {
+    void framesOfRoles() {
         QFETCH(QString, userId);
         QFETCH(QString, path);
         QFETCH(QSize, size);

@@ -25,8 +25,7 @@ class TestSignIn : public QObject {
     Q_OBJECT
 
 private:
-    static QStringList listedUsers(ClientHarness& h, const QString& schoolId)
-    {
+    static QStringList listedUsers(ClientHarness& h, const QString& schoolId) {
         QStringList ids;
         auto* card = h.window().gate().picker()->findChild<Card*>(u"schoolCard-"_s % schoolId);
         if (!card)
@@ -37,8 +36,7 @@ private:
     }
 
     // The alert's title and text, or nothing when it is hidden.
-    static QString alertText(ClientHarness& h)
-    {
+    static QString alertText(ClientHarness& h) {
         Alert* alert = h.picker()->alert();
         if (!alert->isVisible())
             return {};
@@ -59,8 +57,7 @@ private:
     }
 
 private Q_SLOTS:
-    void firstStartShowsPickerWithPortalRules()
-    {
+    void firstStartShowsPickerWithPortalRules() {
         ClientHarness h;
         QVERIFY(h.startService());
         h.openWindow();
@@ -80,8 +77,7 @@ private Q_SLOTS:
         QCOMPARE(mpa.last(), u"usr-020"_s);
     }
 
-    void signInReachesFrameWithData()
-    {
+    void signInReachesFrameWithData() {
         ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
@@ -107,8 +103,7 @@ private Q_SLOTS:
         QCOMPARE(w.router().path(), u"/"_s);
     }
 
-    void unknownStoredUserFallsBackToPicker()
-    {
+    void unknownStoredUserFallsBackToPicker() {
         ClientHarness h;
         QVERIFY(h.startService());
         h.storeActingUser(u"usr-999"_s);
@@ -125,8 +120,7 @@ private Q_SLOTS:
         QCOMPARE(h.storedActingUser(), std::nullopt);
     }
 
-    void storedUserIsRestored()
-    {
+    void storedUserIsRestored() {
         ClientHarness h;
         QVERIFY(h.startService());
         h.storeActingUser(u"usr-012"_s);
@@ -137,20 +131,22 @@ private Q_SLOTS:
         QCOMPARE(w.router().path(), u"/finance"_s);
     }
 
-    void pathSurvivesSignOut_data()
-    {
+    void pathSurvivesSignOut_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("principal to principal keeps the page") << u"usr-001"_s << u"/finance"_s << u"usr-001"_s << u"/finance"_s;
-        QTest::newRow("principal to bursar keeps an allowed page") << u"usr-001"_s << u"/finance"_s << u"usr-012"_s << u"/finance"_s;
-        QTest::newRow("principal to teacher goes home") << u"usr-001"_s << u"/finance"_s << u"usr-003"_s << u"/timetable"_s;
-        QTest::newRow("student profile survives") << u"usr-001"_s << u"/students/stu-001"_s << u"usr-002"_s << u"/students/stu-001"_s;
+        QTest::newRow("principal to principal keeps the page")
+            << u"usr-001"_s << u"/finance"_s << u"usr-001"_s << u"/finance"_s;
+        QTest::newRow("principal to bursar keeps an allowed page")
+            << u"usr-001"_s << u"/finance"_s << u"usr-012"_s << u"/finance"_s;
+        QTest::newRow("principal to teacher goes home")
+            << u"usr-001"_s << u"/finance"_s << u"usr-003"_s << u"/timetable"_s;
+        QTest::newRow("student profile survives")
+            << u"usr-001"_s << u"/students/stu-001"_s << u"usr-002"_s << u"/students/stu-001"_s;
     }
 
-    void pathSurvivesSignOut()
-    {
+    void pathSurvivesSignOut() {
         QFETCH(QString, first);
         QFETCH(QString, path);
         QFETCH(QString, second);

@@ -10,8 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-bool setAssessmentLock(AppContext& context, const QString& id, bool locked)
-{
+bool setAssessmentLock(AppContext& context, const QString& id, bool locked) {
     if (!setAssessmentLock(context.stores, id, locked))
         return false;
     // Fire and forget: a failed mirror is swallowed by postWrite, never shown.

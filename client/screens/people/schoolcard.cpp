@@ -15,21 +15,20 @@ namespace kitabora {
 
 namespace {
 
-QString capitalised(const QString& text)
-{
+QString capitalised(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
 // A muted icon in front of a line of contact detail.
-QWidget* detailLine(const QString& iconName, const QString& text, const QWidget* context)
-{
+QWidget* detailLine(const QString& iconName, const QString& text, const QWidget* context) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* icon = new QLabel;
     const QColor muted = context->palette().color(QPalette::PlaceholderText);
-    icon->setPixmap(tintedIcon(QIcon::fromTheme(iconName), 16, muted, context->devicePixelRatioF()));
+    icon->setPixmap(
+        tintedIcon(QIcon::fromTheme(iconName), 16, muted, context->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     auto* label = new QLabel(text);
     label->setProperty("muted", true);
@@ -44,8 +43,7 @@ QWidget* detailLine(const QString& iconName, const QString& text, const QWidget*
 SchoolCard::SchoolCard(const School& school, bool current, QWidget* parent)
     : Card({}, parent)
     , m_schoolId(school.id)
-    , m_current(current)
-{
+    , m_current(current) {
     setObjectName(u"schoolCard-"_s + school.id);
     setAccessibleName(school.name);
     setAccessibleDescription(current ? u"Current"_s : QString());
@@ -94,16 +92,15 @@ SchoolCard::SchoolCard(const School& school, bool current, QWidget* parent)
     body()->addStretch(1);
 }
 
-void SchoolCard::mouseReleaseEvent(QMouseEvent* event)
-{
+void SchoolCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked(m_schoolId);
     Card::mouseReleaseEvent(event);
 }
 
-void SchoolCard::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+void SchoolCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
         Q_EMIT clicked(m_schoolId);
         return;
     }

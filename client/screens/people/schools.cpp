@@ -33,8 +33,7 @@ constexpr int kCalendarLineHeight = 36;
 
 // Removes every item of a layout. Widgets go later, not at once: a school
 // card that was just clicked is still inside its own event handler.
-void clearLayout(QLayout* layout)
-{
+void clearLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -48,8 +47,7 @@ void clearLayout(QLayout* layout)
 }
 
 // A tab's content, scrolling on its own when it is taller than the window.
-QWidget* scrollingPage(QWidget* content, const QString& objectName)
-{
+QWidget* scrollingPage(QWidget* content, const QString& objectName) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
@@ -58,8 +56,7 @@ QWidget* scrollingPage(QWidget* content, const QString& objectName)
     return scroll;
 }
 
-QWidget* calendarLine(const QString& lead, const QString& detail, QList<Badge*> badges)
-{
+QWidget* calendarLine(const QString& lead, const QString& detail, QList<Badge*> badges) {
     auto* line = new QWidget;
     line->setObjectName(u"calendarLine"_s);
     line->setFixedHeight(kCalendarLineHeight);
@@ -106,8 +103,7 @@ Schools::Schools(AppContext& context, QWidget* parent)
     page.recomputeOnChanges(m_context.school, [this] { recompute(); });
 }
 
-QWidget* Schools::buildAllSchoolsTab()
-{
+QWidget* Schools::buildAllSchoolsTab() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 16, 0, 0);
@@ -118,8 +114,7 @@ QWidget* Schools::buildAllSchoolsTab()
     return scrollingPage(content, u"allSchoolsTab"_s);
 }
 
-QWidget* Schools::buildYearsTab()
-{
+QWidget* Schools::buildYearsTab() {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 16, 0, 0);
@@ -144,8 +139,7 @@ QWidget* Schools::buildYearsTab()
     return scrollingPage(content, u"yearsTermsTab"_s);
 }
 
-QWidget* Schools::buildDepartmentsTab()
-{
+QWidget* Schools::buildDepartmentsTab() {
     auto* page = new QWidget;
     page->setObjectName(u"departmentsTab"_s);
     auto* column = new QVBoxLayout(page);
@@ -160,17 +154,16 @@ QWidget* Schools::buildDepartmentsTab()
 
     m_departmentStack = new QStackedWidget;
     m_departmentStack->addWidget(table);
-    m_departmentStack->addWidget(new EmptyState(QIcon::fromTheme(u"user-group-properties"_s),
-                                                u"No departments configured"_s,
-                                                u"Departments for this school will appear here."_s));
+    m_departmentStack->addWidget(
+        new EmptyState(QIcon::fromTheme(u"user-group-properties"_s), u"No departments configured"_s,
+                       u"Departments for this school will appear here."_s));
     card->body()->addWidget(m_departmentStack);
     column->addWidget(card);
     column->addStretch(1);
     return page;
 }
 
-QWidget* Schools::buildClassesTab()
-{
+QWidget* Schools::buildClassesTab() {
     auto* page = new QWidget;
     page->setObjectName(u"classesStreamsTab"_s);
     auto* column = new QVBoxLayout(page);
@@ -179,7 +172,8 @@ QWidget* Schools::buildClassesTab()
     column->addWidget(row);
     column->addStretch(1);
 
-    const auto addCard = [row, this](const QString& title, const QString& name, RecordTableModel*& model) {
+    const auto addCard = [row, this](const QString& title, const QString& name,
+                                     RecordTableModel*& model) {
         auto* card = new Card(title);
         model = new RecordTableModel(this);
         auto* table = new QTableView;
@@ -192,8 +186,7 @@ QWidget* Schools::buildClassesTab()
     return page;
 }
 
-void Schools::recompute()
-{
+void Schools::recompute() {
     const Stores& stores = m_context.stores;
     const School current = m_context.school.school();
     const QList<SchoolClass> classes = classesOf(stores, current.id);
@@ -239,8 +232,7 @@ void Schools::recompute()
         });
 }
 
-void Schools::fillSchoolCards()
-{
+void Schools::fillSchoolCards() {
     clearLayout(m_schoolGrid);
     const QString currentId = m_context.school.school().id;
     constexpr int kColumns = 2;
@@ -256,8 +248,7 @@ void Schools::fillSchoolCards()
         m_schoolGrid->setColumnStretch(c, 1);
 }
 
-void Schools::fillCalendar()
-{
+void Schools::fillCalendar() {
     clearLayout(m_yearList);
     clearLayout(m_termList);
     const Stores& stores = m_context.stores;
@@ -271,9 +262,9 @@ void Schools::fillCalendar()
         QList<Badge*> badges;
         if (term.isCurrent)
             badges.append(new Badge(u"Current"_s, BadgeVariant::Neutral));
-        m_termList->addWidget(calendarLine(u"Term "_s + QString::number(term.number),
-                                           formatDate(term.startDate) + u" – "_s + formatDate(term.endDate),
-                                           badges));
+        m_termList->addWidget(
+            calendarLine(u"Term "_s + QString::number(term.number),
+                         formatDate(term.startDate) + u" – "_s + formatDate(term.endDate), badges));
     }
 }
 

@@ -14,7 +14,6 @@
 #include "core/util/format.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -29,26 +29,22 @@ namespace kitabora {
 
 namespace {
 
-QString statusLabel(const StaffMember& m)
-{
+QString statusLabel(const StaffMember& m) {
     return m.status == u"active" ? u"Active"_s : u"On Leave"_s;
 }
 
-QString capitalised(const QString& text)
-{
+QString capitalised(const QString& text) {
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
-bool matchesSearch(const StaffMember& m, const QString& needle)
-{
+bool matchesSearch(const StaffMember& m, const QString& needle) {
     // The search text is taken as typed: a trailing space is part of it.
-    return m.name.toLower().contains(needle) || m.position.toLower().contains(needle)
-        || m.staffNo.toLower().contains(needle);
+    return m.name.toLower().contains(needle) || m.position.toLower().contains(needle) ||
+           m.staffNo.toLower().contains(needle);
 }
 
 QTableView* recordTable(RecordTableModel* model, const QString& objectName, const QString& name,
-                        bool fitsRows)
-{
+                        bool fitsRows) {
     auto* table = new QTableView;
     setUpRecordTable(table, model, objectName, name, fitsRows);
     return table;
@@ -75,8 +71,7 @@ Staff::Staff(AppContext& context, QWidget* parent)
     page.recomputeOnChanges(m_context.school, [this] { recompute(); });
 }
 
-QWidget* Staff::buildDirectoryTab()
-{
+QWidget* Staff::buildDirectoryTab() {
     auto* page = new QWidget;
     page->setObjectName(u"directoryTab"_s);
     auto* column = new QVBoxLayout(page);
@@ -107,9 +102,9 @@ QWidget* Staff::buildDirectoryTab()
 
     m_directoryStack = new QStackedWidget;
     m_directoryStack->addWidget(table);
-    m_directoryStack->addWidget(new EmptyState(QIcon::fromTheme(u"user-group-properties"_s),
-                                               u"No staff match these filters"_s,
-                                               u"Try a different department or clear the search field."_s));
+    m_directoryStack->addWidget(new EmptyState(
+        QIcon::fromTheme(u"user-group-properties"_s), u"No staff match these filters"_s,
+        u"Try a different department or clear the search field."_s));
     column->addWidget(m_directoryStack, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, &Staff::applyFilters);
@@ -117,8 +112,7 @@ QWidget* Staff::buildDirectoryTab()
     return page;
 }
 
-QWidget* Staff::buildLeaveTab()
-{
+QWidget* Staff::buildLeaveTab() {
     auto* page = new QWidget;
     page->setObjectName(u"leaveTab"_s);
     auto* column = new QVBoxLayout(page);
@@ -129,7 +123,8 @@ QWidget* Staff::buildLeaveTab()
     QTableView* table = recordTable(m_leave, u"leaveTable"_s, u"Leave Requests"_s, true);
     m_leaveStack = new QStackedWidget;
     m_leaveStack->addWidget(table);
-    m_leaveStack->addWidget(new EmptyState(QIcon::fromTheme(u"view-calendar"_s), u"No leave requests"_s,
+    m_leaveStack->addWidget(new EmptyState(QIcon::fromTheme(u"view-calendar"_s),
+                                           u"No leave requests"_s,
                                            u"Staff leave applications will appear here."_s));
     card->body()->addWidget(m_leaveStack);
     column->addWidget(card);
@@ -137,8 +132,7 @@ QWidget* Staff::buildLeaveTab()
     return page;
 }
 
-void Staff::recompute()
-{
+void Staff::recompute() {
     const School school = m_context.school.school();
     m_header->setDescription(u"Teaching and support staff — "_s + school.name);
     m_staff = staffOf(m_context.stores, school.id);
@@ -148,18 +142,21 @@ void Staff::recompute()
         return QString::number(std::count_if(list.cbegin(), list.cend(), keep));
     };
     m_total->setValue(QString::number(m_staff.size()));
-    m_tsc->setValue(count(m_staff, [](const StaffMember& m) { return m.employmentType == u"TSC"; }));
-    m_onLeave->setValue(count(m_staff, [](const StaffMember& m) { return m.status == u"on-leave"; }));
-    m_pending->setValue(count(requests, [](const LeaveRequest& r) { return r.status == u"pending"; }));
+    m_tsc->setValue(
+        count(m_staff, [](const StaffMember& m) { return m.employmentType == u"TSC"; }));
+    m_onLeave->setValue(
+        count(m_staff, [](const StaffMember& m) { return m.status == u"on-leave"; }));
+    m_pending->setValue(
+        count(requests, [](const LeaveRequest& r) { return r.status == u"pending"; }));
 
     refillDepartments();
     applyFilters();
     fillLeaveRequests();
 }
 
-void Staff::refillDepartments()
-{
-    const QString chosen = m_department->currentIndex() > 0 ? m_department->currentText() : QString();
+void Staff::refillDepartments() {
+    const QString chosen =
+        m_department->currentIndex() > 0 ? m_department->currentText() : QString();
     QStringList departments;
     for (const StaffMember& m : std::as_const(m_staff))
         if (!departments.contains(m.department))
@@ -170,13 +167,14 @@ void Staff::refillDepartments()
     m_department->addItem(u"All departments"_s);
     m_department->addItems(departments);
     // A department that the new data no longer has falls back to all.
-    m_department->setCurrentIndex(chosen.isEmpty() ? 0 : std::max(0, int(departments.indexOf(chosen)) + 1));
+    m_department->setCurrentIndex(
+        chosen.isEmpty() ? 0 : std::max(0, int(departments.indexOf(chosen)) + 1));
 }
 
-void Staff::applyFilters()
-{
+void Staff::applyFilters() {
     const QString needle = m_search->text().toLower();
-    const QString department = m_department->currentIndex() > 0 ? m_department->currentText() : QString();
+    const QString department =
+        m_department->currentIndex() > 0 ? m_department->currentText() : QString();
     m_visible.clear();
     for (const StaffMember& m : std::as_const(m_staff))
         if ((department.isEmpty() || m.department == department) && matchesSearch(m, needle))
@@ -202,9 +200,9 @@ void Staff::applyFilters()
     m_directoryStack->setCurrentIndex(m_visible.isEmpty() ? 1 : 0);
 }
 
-void Staff::fillLeaveRequests()
-{
-    const QList<LeaveRequest> requests = leaveRequestsOf(m_context.stores, m_context.school.school().id);
+void Staff::fillLeaveRequests() {
+    const QList<LeaveRequest> requests =
+        leaveRequestsOf(m_context.stores, m_context.school.school().id);
     using L = LeaveRequest;
     m_leave->setRecords<L>(
         requests, {
@@ -229,14 +227,12 @@ void Staff::fillLeaveRequests()
     m_leaveStack->setCurrentIndex(requests.isEmpty() ? 1 : 0);
 }
 
-void Staff::onRowClicked(const QModelIndex& index)
-{
+void Staff::onRowClicked(const QModelIndex& index) {
     if (index.isValid() && index.row() < m_visible.size())
         openStaffDialog(m_visible.at(index.row()));
 }
 
-void Staff::openStaffDialog(const StaffMember& member)
-{
+void Staff::openStaffDialog(const StaffMember& member) {
     // One dialog at a time; a double click must not open the same one twice.
     for (StaffDialog* open : findChildren<StaffDialog*>()) {
         if (open->isVisible() && open->staffId() == member.id)

@@ -18,8 +18,7 @@ namespace kitabora {
 
 namespace {
 
-QLabel* caption(const QString& text)
-{
+QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
     label->setProperty("muted", true);
     QFont small = label->font();
@@ -29,8 +28,7 @@ QLabel* caption(const QString& text)
 }
 
 // A caption over its value, one cell of the details grid.
-QWidget* field(const QString& name, QWidget* value, const QString& objectName)
-{
+QWidget* field(const QString& name, QWidget* value, const QString& objectName) {
     auto* block = new QWidget;
     block->setObjectName(objectName);
     auto* column = new QVBoxLayout(block);
@@ -41,31 +39,29 @@ QWidget* field(const QString& name, QWidget* value, const QString& objectName)
     return block;
 }
 
-QLabel* value(const QString& text)
-{
+QLabel* value(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
-QWidget* contactLine(const QString& iconName, const QString& text, const QWidget* context)
-{
+QWidget* contactLine(const QString& iconName, const QString& text, const QWidget* context) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* icon = new QLabel;
     const QColor muted = context->palette().color(QPalette::PlaceholderText);
-    icon->setPixmap(tintedIcon(QIcon::fromTheme(iconName), 16, muted, context->devicePixelRatioF()));
+    icon->setPixmap(
+        tintedIcon(QIcon::fromTheme(iconName), 16, muted, context->devicePixelRatioF()));
     icon->setFixedSize(16, 16);
     row->addWidget(icon);
     row->addWidget(value(text), 1);
     return line;
 }
 
-QString employmentText(const StaffMember& m)
-{
+QString employmentText(const StaffMember& m) {
     const bool hasTsc = m.tscNumber && !m.tscNumber->trimmed().isEmpty();
     return hasTsc ? m.employmentType + u" · "_s + *m.tscNumber : m.employmentType;
 }
@@ -74,8 +70,7 @@ QString employmentText(const StaffMember& m)
 
 StaffDialog::StaffDialog(const StaffMember& member, QWidget* parent)
     : QDialog(parent)
-    , m_staffId(member.id)
-{
+    , m_staffId(member.id) {
     setObjectName(u"staffDialog"_s);
     setWindowTitle(member.name);
     setAccessibleName(member.name);
@@ -112,7 +107,8 @@ StaffDialog::StaffDialog(const StaffMember& member, QWidget* parent)
     grid->setColumnStretch(1, 1);
     grid->addWidget(field(u"Staff number"_s, value(member.staffNo), u"fieldStaffNumber"_s), 0, 0);
     grid->addWidget(field(u"Role"_s, value(roleLabel(member.role)), u"fieldRole"_s), 0, 1);
-    grid->addWidget(field(u"Employment"_s, value(employmentText(member)), u"fieldEmployment"_s), 1, 0);
+    grid->addWidget(field(u"Employment"_s, value(employmentText(member)), u"fieldEmployment"_s), 1,
+                    0);
     grid->addWidget(field(u"Joined"_s, value(formatDate(member.joinDate)), u"fieldJoined"_s), 1, 1);
 
     auto* contact = new QWidget;

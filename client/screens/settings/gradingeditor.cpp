@@ -29,13 +29,11 @@ namespace {
 
 constexpr int kRowHeight = 44;
 
-QString numberText(double value)
-{
+QString numberText(double value) {
     return QString::number(value, 'g', 10);
 }
 
-double parsedCutoff(const QString& text)
-{
+double parsedCutoff(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
@@ -44,8 +42,8 @@ double parsedCutoff(const QString& text)
     return ok ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
-QLineEdit* cellField(const QString& text, const QString& objectName, const QString& accessibleName)
-{
+QLineEdit* cellField(const QString& text, const QString& objectName,
+                     const QString& accessibleName) {
     auto* field = new QLineEdit(text);
     field->setObjectName(objectName);
     field->setAccessibleName(accessibleName);
@@ -61,8 +59,7 @@ GradingEditor::GradingEditor(AppContext& context, QWidget* parent)
     , m_intro(new QLabel)
     , m_table(new QTableWidget)
     , m_add(new QPushButton(QIcon::fromTheme(u"list-add"_s), u"Add Band"_s))
-    , m_save(new QPushButton(QIcon::fromTheme(u"document-save"_s), u"Save Grading Config"_s))
-{
+    , m_save(new QPushButton(QIcon::fromTheme(u"document-save"_s), u"Save Grading Config"_s)) {
     setObjectName(u"gradingEditor"_s);
     // The shared rule for labels inside cards strips the outline of outlined badges.
     setStyleSheet(u"kitabora--Badge[variant=\"outline\"] { border: 1px solid palette(mid); }"_s);
@@ -127,19 +124,16 @@ GradingEditor::GradingEditor(AppContext& context, QWidget* parent)
     reload();
 }
 
-bool GradingEditor::canEdit() const
-{
+bool GradingEditor::canEdit() const {
     const std::optional<AppUser> user = m_context.user.user();
     return can(m_context.stores, user ? &*user : nullptr, u"action:edit-grading");
 }
 
-bool GradingEditor::hasPoints() const
-{
+bool GradingEditor::hasPoints() const {
     return m_system == u"8-4-4";
 }
 
-void GradingEditor::reload()
-{
+void GradingEditor::reload() {
     const School school = m_context.school.school();
     const GradingScale scale = gradingScale(m_context.stores, school.id);
     m_schoolId = school.id;
@@ -153,14 +147,14 @@ void GradingEditor::reload()
     m_dirty = false;
 
     m_systemBadge->setText(m_system);
-    m_intro->setText(hasPoints()
-        ? u"Named grades with score cutoffs and points. Every grade derivation in results and report cards reads this table."_s
-        : u"CBC performance levels with score cutoffs — no points. Every grade derivation in results and report cards reads this table."_s);
+    m_intro->setText(
+        hasPoints()
+            ? u"Named grades with score cutoffs and points. Every grade derivation in results and report cards reads this table."_s
+            : u"CBC performance levels with score cutoffs — no points. Every grade derivation in results and report cards reads this table."_s);
     rebuildTable();
 }
 
-void GradingEditor::rebuildTable()
-{
+void GradingEditor::rebuildTable() {
     const bool points = hasPoints();
     QStringList headers{points ? u"Grade"_s : u"Level"_s, u"Min Score (%)"_s};
     if (points)
@@ -217,8 +211,10 @@ void GradingEditor::rebuildTable()
                 m_dirty = true;
             });
         };
-        auto* grade = cellField(row.grade, u"bandGrade-"_s + n, headers.at(gradeCol) + u", row "_s + n);
-        auto* cutoff = cellField(row.minScore, u"bandMinScore-"_s + n, u"Min Score (%), row "_s + n);
+        auto* grade =
+            cellField(row.grade, u"bandGrade-"_s + n, headers.at(gradeCol) + u", row "_s + n);
+        auto* cutoff =
+            cellField(row.minScore, u"bandMinScore-"_s + n, u"Min Score (%), row "_s + n);
         cutoff->setPlaceholderText(u"0–100"_s);
         auto* remark = cellField(row.remark, u"bandRemark-"_s + n, u"Remark, row "_s + n);
         track(grade, &Row::grade);
@@ -247,8 +243,7 @@ void GradingEditor::rebuildTable()
     applyPermission();
 }
 
-void GradingEditor::applyPermission()
-{
+void GradingEditor::applyPermission() {
     const bool editable = canEdit();
     m_add->setEnabled(editable);
     m_save->setEnabled(editable);
@@ -258,8 +253,7 @@ void GradingEditor::applyPermission()
         w->setEnabled(editable);
 }
 
-void GradingEditor::addBand()
-{
+void GradingEditor::addBand() {
     if (!canEdit())
         return;
     m_rows.append({{}, u"0"_s, hasPoints() ? u"0"_s : QString(), {}, false});
@@ -267,8 +261,7 @@ void GradingEditor::addBand()
     rebuildTable();
 }
 
-void GradingEditor::removeBand(int row)
-{
+void GradingEditor::removeBand(int row) {
     if (!canEdit() || row < 0 || row >= m_rows.size())
         return;
     m_rows.removeAt(row);
@@ -276,8 +269,7 @@ void GradingEditor::removeBand(int row)
     rebuildTable();
 }
 
-QList<GradeBand> GradingEditor::workingBands() const
-{
+QList<GradeBand> GradingEditor::workingBands() const {
     QList<GradeBand> bands;
     bands.reserve(m_rows.size());
     for (const Row& row : m_rows) {
@@ -289,8 +281,7 @@ QList<GradeBand> GradingEditor::workingBands() const
     return bands;
 }
 
-bool GradingEditor::save()
-{
+bool GradingEditor::save() {
     if (!canEdit())
         return false;
     const QList<GradeBand> bands = workingBands();

@@ -27,15 +27,13 @@ std::unique_ptr<FakeService> cannedService(const QByteArray& rawResponse) {
     return service;
 }
 
-QByteArray response(const QByteArray& statusLine, const QByteArray& body)
-{
-    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+QByteArray response(const QByteArray& statusLine, const QByteArray& body) {
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: application/json\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // Runs one call and waits for its single answer.
-ApiResult await(const std::function<void(ApiCallback)>& call)
-{
+ApiResult await(const std::function<void(ApiCallback)>& call) {
     std::optional<ApiResult> result;
     int calls = 0;
     call([&](const ApiResult& r) {
@@ -71,8 +69,7 @@ private Q_SLOTS:
     void postWriteTargetsWritesPath();
 };
 
-void TestApiClient::withQuery_data()
-{
+void TestApiClient::withQuery_data() {
     QTest::addColumn<std::optional<QueryParams>>("params");
     QTest::addColumn<QString>("expected");
 
@@ -89,7 +86,8 @@ void TestApiClient::withQuery_data()
     QTest::newRow("empty list gives no question mark")
         << std::optional<QueryParams>(QueryParams{}) << u"/api/marks"_s;
     QTest::newRow("later duplicate replaces earlier in its place")
-        << std::optional<QueryParams>(QueryParams{{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}, {u"a"_s, u"3"_s}})
+        << std::optional<QueryParams>(
+               QueryParams{{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}, {u"a"_s, u"3"_s}})
         << u"/api/marks?a=3&b=2"_s;
     QTest::newRow("skipped duplicate keeps earlier value")
         << std::optional<QueryParams>(QueryParams{{u"a"_s, u"1"_s}, {u"a"_s, u""_s}})
@@ -101,20 +99,18 @@ void TestApiClient::withQuery_data()
         << std::optional<QueryParams>(QueryParams{{u"name"_s, u"Njoroge Wa\u00EFru"_s}})
         << u"/api/marks?name=Njoroge+Wa%C3%AFru"_s;
     QTest::newRow("numbers in decimal, booleans as words")
-        << std::optional<QueryParams>(QueryParams{{u"n"_s, 12}, {u"x"_s, 2.5}, {u"big"_s, 1e7},
-                                                  {u"on"_s, true}, {u"off"_s, false}})
+        << std::optional<QueryParams>(QueryParams{
+               {u"n"_s, 12}, {u"x"_s, 2.5}, {u"big"_s, 1e7}, {u"on"_s, true}, {u"off"_s, false}})
         << u"/api/marks?n=12&x=2.5&big=10000000&on=true&off=false"_s;
 }
 
-void TestApiClient::withQuery()
-{
+void TestApiClient::withQuery() {
     QFETCH(std::optional<QueryParams>, params);
     QFETCH(QString, expected);
     QCOMPARE(kitabora::withQuery(u"/api/marks"_s, params), expected);
 }
 
-void TestApiClient::failures_data()
-{
+void TestApiClient::failures_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<int>("status");
@@ -125,36 +121,33 @@ void TestApiClient::failures_data()
 
     const QJsonValue none(QJsonValue::Undefined);
     QTest::newRow("500 envelope with code only")
-        << response("500 Internal Server Error", R"({"error":{"code":"locked"}})") << QByteArray("GET")
-        << 500 << u"locked"_s << u"Request failed (500)"_s << false << none;
+        << response("500 Internal Server Error", R"({"error":{"code":"locked"}})")
+        << QByteArray("GET") << 500 << u"locked"_s << u"Request failed (500)"_s << false << none;
     QTest::newRow("403 body not JSON")
-        << response("403 Forbidden", "<html>Forbidden</html>") << QByteArray("GET")
-        << 403 << u"error"_s << u"Request failed (403)"_s << false << none;
+        << response("403 Forbidden", "<html>Forbidden</html>") << QByteArray("GET") << 403
+        << u"error"_s << u"Request failed (403)"_s << false << none;
     QTest::newRow("404 full envelope")
         << response("404 Not Found", R"({"error":{"code":"not_found","message":"No such stream"}})")
         << QByteArray("GET") << 404 << u"not_found"_s << u"No such stream"_s << false << none;
     QTest::newRow("409 null members keep defaults")
-        << response("409 Conflict", R"({"error":{"code":null,"message":null}})") << QByteArray("GET")
-        << 409 << u"error"_s << u"Request failed (409)"_s << false << none;
-    QTest::newRow("400 empty body")
-        << response("400 Bad Request", "") << QByteArray("POST")
-        << 400 << u"error"_s << u"Request failed (400)"_s << false << none;
+        << response("409 Conflict", R"({"error":{"code":null,"message":null}})")
+        << QByteArray("GET") << 409 << u"error"_s << u"Request failed (409)"_s << false << none;
+    QTest::newRow("400 empty body") << response("400 Bad Request", "") << QByteArray("POST") << 400
+                                    << u"error"_s << u"Request failed (400)"_s << false << none;
     QTest::newRow("204 to a POST has no value and no error")
         << QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n") << QByteArray("POST")
         << -1 << QString() << QString() << false << none;
     QTest::newRow("200 with invalid JSON is a plain failure")
-        << response("200 OK", "{\"students\": [") << QByteArray("GET")
-        << -1 << QString() << QString() << true << none;
-    QTest::newRow("200 object")
-        << response("200 OK", R"({"ok":true})") << QByteArray("GET")
-        << -1 << QString() << QString() << false << QJsonValue(QJsonObject{{u"ok"_s, true}});
-    QTest::newRow("200 bare scalar")
-        << response("200 OK", "42") << QByteArray("GET")
-        << -1 << QString() << QString() << false << QJsonValue(42);
+        << response("200 OK", "{\"students\": [") << QByteArray("GET") << -1 << QString()
+        << QString() << true << none;
+    QTest::newRow("200 object") << response("200 OK", R"({"ok":true})") << QByteArray("GET") << -1
+                                << QString() << QString() << false
+                                << QJsonValue(QJsonObject{{u"ok"_s, true}});
+    QTest::newRow("200 bare scalar") << response("200 OK", "42") << QByteArray("GET") << -1
+                                     << QString() << QString() << false << QJsonValue(42);
 }
 
-void TestApiClient::failures()
-{
+void TestApiClient::failures() {
     QFETCH(QByteArray, reply);
     QFETCH(QByteArray, method);
     QFETCH(int, status);
@@ -191,15 +184,15 @@ void TestApiClient::failures()
     QCOMPARE(r.value, value);
 }
 
-void TestApiClient::unreachableServer()
-{
+void TestApiClient::unreachableServer() {
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
     FixedUser user;
     ApiClient api(u"http://127.0.0.1:"_s + QString::number(port), user);
-    const ApiResult r = await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
+    const ApiResult r =
+        await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
     QVERIFY(r.error);
     QCOMPARE(*r.error, (ApiError{0, u"unreachable"_s, u"Could not reach the server"_s}));
 }
@@ -253,8 +246,7 @@ void TestApiClient::requestWithoutUser() {
     QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>());
 }
 
-void TestApiClient::nobodySignedInSendsNothing()
-{
+void TestApiClient::nobodySignedInSendsNothing() {
     const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
     user.id.reset();
@@ -273,13 +265,13 @@ void TestApiClient::nobodySignedInSendsNothing()
 
     // The acting user is read when each request starts: signing in again works.
     user.id = u"usr-002"_s;
-    const ApiResult later = await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
+    const ApiResult later =
+        await([&](ApiCallback done) { api.apiGet(this, u"/api/session"_s, {}, done); });
     QVERIFY(later.ok());
     QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>{"usr-002"});
 }
 
-void TestApiClient::baseTrailingSlashesTrimmed()
-{
+void TestApiClient::baseTrailingSlashesTrimmed() {
     const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
     ApiClient api(server->baseUrl() + u"//"_s, user);
@@ -292,16 +284,14 @@ void TestApiClient::baseTrailingSlashesTrimmed()
              QByteArray("GET /api/marks?termId=term+2 HTTP/1.1"));
 }
 
-void TestApiClient::headerOrder_data()
-{
+void TestApiClient::headerOrder_data() {
     QTest::addColumn<bool>("withBody");
     QTest::addColumn<QByteArray>("accessKey");
     QTest::newRow("GET without body") << false << QByteArray();
     QTest::newRow("POST with body and access key") << true << QByteArray("k-123");
 }
 
-void TestApiClient::headerOrder()
-{
+void TestApiClient::headerOrder() {
     QFETCH(bool, withBody);
     QFETCH(QByteArray, accessKey);
     const auto server = cannedService(response("200 OK", "{}"));
@@ -309,7 +299,8 @@ void TestApiClient::headerOrder()
     ApiClient api(server->baseUrl(), user);
     api.setAccessKey(accessKey);
     ApiRequestOptions options;
-    options.headers = {{"X-Kitabora-User", "usr-999"}, {"X-Trace", "t-1"}, {"Content-Type", "text/plain"}};
+    options.headers = {
+        {"X-Kitabora-User", "usr-999"}, {"X-Trace", "t-1"}, {"Content-Type", "text/plain"}};
     if (withBody)
         options.body = R"({"assessmentId":"ass-1"})";
     const ApiResult r = await([&](ApiCallback done) {
@@ -318,8 +309,8 @@ void TestApiClient::headerOrder()
     QVERIFY(r.ok());
     QCOMPARE(server->lastRequest().headerValues("x-kitabora-user"), QList<QByteArray>{"usr-001"});
     QCOMPARE(server->lastRequest().headerValues("x-trace"), QList<QByteArray>{"t-1"});
-    const QList<QByteArray> expectedKey = accessKey.isEmpty()
-        ? QList<QByteArray>() : QList<QByteArray>{accessKey};
+    const QList<QByteArray> expectedKey =
+        accessKey.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{accessKey};
     QCOMPARE(server->lastRequest().headerValues("x-kitabora-access-key"), expectedKey);
     const QList<QByteArray> contentType = server->lastRequest().headerValues("content-type");
     if (withBody) {
@@ -331,8 +322,7 @@ void TestApiClient::headerOrder()
     }
 }
 
-void TestApiClient::destroyedContextGetsNoCallback()
-{
+void TestApiClient::destroyedContextGetsNoCallback() {
     const auto server = cannedService(response("200 OK", "{}"));
     FixedUser user;
     ApiClient api(server->baseUrl(), user);
@@ -349,8 +339,7 @@ void TestApiClient::destroyedContextGetsNoCallback()
     QVERIFY(!called);
 }
 
-void TestApiClient::postWriteTargetsWritesPath()
-{
+void TestApiClient::postWriteTargetsWritesPath() {
     const auto server = cannedService(response("500 Internal Server Error", "{}"));
     FixedUser user;
     ApiClient api(server->baseUrl(), user);

@@ -19,9 +19,8 @@ namespace kitabora {
 
 namespace {
 
-Student student(const QString& id, const QString& schoolId, const QString& name, const QString& admissionNo,
-                const QString& status = u"active"_s)
-{
+Student student(const QString& id, const QString& schoolId, const QString& name,
+                const QString& admissionNo, const QString& status = u"active"_s) {
     Student s;
     s.id = id;
     s.schoolId = schoolId;
@@ -32,8 +31,8 @@ Student student(const QString& id, const QString& schoolId, const QString& name,
     return s;
 }
 
-StaffMember staffMember(const QString& id, const QString& schoolId, const QString& name, const QString& staffNo)
-{
+StaffMember staffMember(const QString& id, const QString& schoolId, const QString& name,
+                        const QString& staffNo) {
     StaffMember m;
     m.id = id;
     m.schoolId = schoolId;
@@ -45,12 +44,13 @@ StaffMember staffMember(const QString& id, const QString& schoolId, const QStrin
 
 // A register with more "wa" matches than the search shows, a suspended
 // match, a match by number only and matches in the other school.
-void searchRegister(Stores& stores)
-{
+void searchRegister(Stores& stores) {
     QList<Student> students;
-    students.append(student(u"s-susp"_s, u"sch-nhh"_s, u"Wanjala Suspended"_s, u"N/1"_s, u"suspended"_s));
+    students.append(
+        student(u"s-susp"_s, u"sch-nhh"_s, u"Wanjala Suspended"_s, u"N/1"_s, u"suspended"_s));
     for (int i = 1; i <= 8; ++i)
-        students.append(student(u"s-%1"_s.arg(i), u"sch-nhh"_s, u"Amina Wambui %1"_s.arg(i), u"N/%1"_s.arg(10 + i)));
+        students.append(student(u"s-%1"_s.arg(i), u"sch-nhh"_s, u"Amina Wambui %1"_s.arg(i),
+                                u"N/%1"_s.arg(10 + i)));
     students.append(student(u"s-num"_s, u"sch-nhh"_s, u"Zed Otieno"_s, u"WAB/2024/7"_s));
     students.append(student(u"s-other"_s, u"sch-mpa"_s, u"Wawira Other"_s, u"M/1"_s));
     stores.students.base = students;
@@ -60,30 +60,28 @@ void searchRegister(Stores& stores)
 
     QList<StaffMember> staff;
     for (int i = 1; i <= 6; ++i)
-        staff.append(staffMember(u"t-%1"_s.arg(i), u"sch-nhh"_s, u"Teacher Wafula %1"_s.arg(i), u"T%1"_s.arg(i)));
+        staff.append(staffMember(u"t-%1"_s.arg(i), u"sch-nhh"_s, u"Teacher Wafula %1"_s.arg(i),
+                                 u"T%1"_s.arg(i)));
     staff.append(staffMember(u"t-num"_s, u"sch-nhh"_s, u"Ann Kip"_s, u"TSC-WA9"_s));
     staff.append(staffMember(u"t-other"_s, u"sch-mpa"_s, u"Wairimu Other"_s, u"M1"_s));
     stores.staff.members = staff;
 }
 
-QStringList ids(const QList<Student>& list)
-{
+QStringList ids(const QList<Student>& list) {
     QStringList out;
     for (const Student& s : list)
         out.append(s.id);
     return out;
 }
 
-QStringList ids(const QList<StaffMember>& list)
-{
+QStringList ids(const QList<StaffMember>& list) {
     QStringList out;
     for (const StaffMember& m : list)
         out.append(m.id);
     return out;
 }
 
-Announcement announcement(const QString& id, const QString& schoolId, bool pinned)
-{
+Announcement announcement(const QString& id, const QString& schoolId, bool pinned) {
     Announcement a;
     a.id = id;
     a.schoolId = schoolId;
@@ -101,27 +99,33 @@ class TestHeader : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void quickSearch_data()
-    {
+    void quickSearch_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<bool>("searched");
         QTest::addColumn<QStringList>("students");
         QTest::addColumn<QStringList>("staff");
         const QStringList firstSix{u"s-1"_s, u"s-2"_s, u"s-3"_s, u"s-4"_s, u"s-5"_s, u"s-6"_s};
         const QStringList firstFour{u"t-1"_s, u"t-2"_s, u"t-3"_s, u"t-4"_s};
-        QTest::newRow("two letters, capped, suspended left out") << u"wa"_s << true << firstSix << firstFour;
-        QTest::newRow("trimmed and case-insensitive") << u"  WA "_s << true << firstSix << firstFour;
-        QTest::newRow("one letter searches nothing") << u"w"_s << false << QStringList() << QStringList();
-        QTest::newRow("one letter after trimming") << u" w  "_s << false << QStringList() << QStringList();
-        QTest::newRow("admission and staff numbers match") << u"wab/2024"_s << true << QStringList{u"s-num"_s} << QStringList();
-        QTest::newRow("staff number") << u"tsc-wa"_s << true << QStringList() << QStringList{u"t-num"_s};
-        QTest::newRow("suspended student by name") << u"wanjala"_s << true << QStringList() << QStringList();
-        QTest::newRow("other school never listed") << u"wawira"_s << true << QStringList() << QStringList();
+        QTest::newRow("two letters, capped, suspended left out")
+            << u"wa"_s << true << firstSix << firstFour;
+        QTest::newRow("trimmed and case-insensitive")
+            << u"  WA "_s << true << firstSix << firstFour;
+        QTest::newRow("one letter searches nothing")
+            << u"w"_s << false << QStringList() << QStringList();
+        QTest::newRow("one letter after trimming")
+            << u" w  "_s << false << QStringList() << QStringList();
+        QTest::newRow("admission and staff numbers match")
+            << u"wab/2024"_s << true << QStringList{u"s-num"_s} << QStringList();
+        QTest::newRow("staff number")
+            << u"tsc-wa"_s << true << QStringList() << QStringList{u"t-num"_s};
+        QTest::newRow("suspended student by name")
+            << u"wanjala"_s << true << QStringList() << QStringList();
+        QTest::newRow("other school never listed")
+            << u"wawira"_s << true << QStringList() << QStringList();
         QTest::newRow("no match") << u"qqq"_s << true << QStringList() << QStringList();
     }
 
-    void quickSearch()
-    {
+    void quickSearch() {
         QFETCH(QString, query);
         QFETCH(bool, searched);
         QFETCH(QStringList, students);
@@ -134,8 +138,7 @@ private Q_SLOTS:
         QCOMPARE(ids(results.staff), staff);
     }
 
-    void announcementsForTheBell()
-    {
+    void announcementsForTheBell() {
         Stores stores = Stores::demonstration();
         stores.announcements.announcements = {
             announcement(u"a1"_s, u"sch-nhh"_s, false), announcement(u"a2"_s, u"sch-nhh"_s, true),
@@ -150,8 +153,7 @@ private Q_SLOTS:
         QVERIFY(headerAnnouncements(stores, u"sch-none"_s).isEmpty());
     }
 
-    void clampsToTwoLines()
-    {
+    void clampsToTwoLines() {
         const QFont font;
         const QString longText = QString(u"word "_s).repeated(200);
         const QString clamped = clampLines(longText, font, 200, 2);
@@ -160,8 +162,7 @@ private Q_SLOTS:
         QCOMPARE(clampLines(u"Short notice."_s, font, 200, 2), u"Short notice."_s);
     }
 
-    void searchBoxInTheFrame()
-    {
+    void searchBoxInTheFrame() {
         testing::ClientHarness h;
         QVERIFY(h.startService());
         MainWindow& w = h.openWindow();
@@ -237,8 +238,7 @@ private Q_SLOTS:
         QCOMPARE(panel->findChildren<QPushButton*>(u"quickSearchResult"_s).size(), 1);
     }
 
-    void searchBoxOnlyForStudentReaders_data()
-    {
+    void searchBoxOnlyForStudentReaders_data() {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<bool>("shown");
         QTest::newRow("principal") << u"usr-001"_s << true;
@@ -246,8 +246,7 @@ private Q_SLOTS:
         QTest::newRow("teacher") << u"usr-003"_s << false;
     }
 
-    void searchBoxOnlyForStudentReaders()
-    {
+    void searchBoxOnlyForStudentReaders() {
         QFETCH(QString, userId);
         QFETCH(bool, shown);
         testing::ClientHarness h;
@@ -257,8 +256,7 @@ private Q_SLOTS:
         QCOMPARE(w.gate().frame()->header()->quickSearch() != nullptr, shown);
     }
 
-    void frameAdaptsToWidth_data()
-    {
+    void frameAdaptsToWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("sidebar");
         QTest::addColumn<bool>("search");
@@ -269,8 +267,7 @@ private Q_SLOTS:
         QTest::newRow("below 640") << 600 << false << false << false;
     }
 
-    void frameAdaptsToWidth()
-    {
+    void frameAdaptsToWidth() {
         QFETCH(int, width);
         QFETCH(bool, sidebar);
         QFETCH(bool, search);
@@ -304,8 +301,7 @@ private Q_SLOTS:
         }
     }
 
-    void bell_data()
-    {
+    void bell_data() {
         QTest::addColumn<int>("pinned");
         QTest::addColumn<int>("others");
         QTest::addColumn<int>("badge");
@@ -314,8 +310,7 @@ private Q_SLOTS:
         QTest::newRow("cut to five") << 3 << 4 << 5;
     }
 
-    void bell()
-    {
+    void bell() {
         QFETCH(int, pinned);
         QFETCH(int, others);
         QFETCH(int, badge);
@@ -350,8 +345,10 @@ private Q_SLOTS:
         const auto entries = panel->findChildren<QFrame*>(u"announcementEntry"_s);
         QCOMPARE(entries.size(), badge);
         if (pinned > 0) {
-            QCOMPARE(entries.first()->findChild<QLabel*>(u"announcementTitle"_s)->text(), u"Notice p0"_s);
-            QCOMPARE(entries.first()->findChild<QLabel*>(u"announcementMeta"_s)->text(), u"Office · 10 Aug 2026"_s);
+            QCOMPARE(entries.first()->findChild<QLabel*>(u"announcementTitle"_s)->text(),
+                     u"Notice p0"_s);
+            QCOMPARE(entries.first()->findChild<QLabel*>(u"announcementMeta"_s)->text(),
+                     u"Office · 10 Aug 2026"_s);
         }
         panel->close();
     }

@@ -16,8 +16,7 @@ class TestRouter : public QObject {
 
 private:
     // A router guarded for one demonstration user, as the frame guards it.
-    static void guardFor(Router& router, const Stores& stores, const QString& userId)
-    {
+    static void guardFor(Router& router, const Stores& stores, const QString& userId) {
         router.setGuard([&stores, userId](const QString& path) {
             return guardRedirect(stores, userById(stores, userId), path);
         });
@@ -25,29 +24,39 @@ private:
     }
 
 private Q_SLOTS:
-    void guards_data()
-    {
+    void guards_data() {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<bool>("boarding");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("landed");
-        QTest::newRow("teacher typing finance lands on timetable") << u"usr-003"_s << true << u"/finance"_s << u"/timetable"_s;
-        QTest::newRow("unknown path sends principal home") << u"usr-001"_s << true << u"/nothing"_s << u"/"_s;
-        QTest::newRow("unknown path sends bursar home") << u"usr-012"_s << true << u"/nothing"_s << u"/finance"_s;
-        QTest::newRow("trailing slash is another path") << u"usr-001"_s << true << u"/finance/"_s << u"/"_s;
+        QTest::newRow("teacher typing finance lands on timetable")
+            << u"usr-003"_s << true << u"/finance"_s << u"/timetable"_s;
+        QTest::newRow("unknown path sends principal home")
+            << u"usr-001"_s << true << u"/nothing"_s << u"/"_s;
+        QTest::newRow("unknown path sends bursar home")
+            << u"usr-012"_s << true << u"/nothing"_s << u"/finance"_s;
+        QTest::newRow("trailing slash is another path")
+            << u"usr-001"_s << true << u"/finance/"_s << u"/"_s;
         QTest::newRow("no prefix matching") << u"usr-001"_s << true << u"/financeX"_s << u"/"_s;
-        QTest::newRow("allowed page stays") << u"usr-001"_s << true << u"/finance"_s << u"/finance"_s;
-        QTest::newRow("class teacher opens my class") << u"usr-003"_s << true << u"/my-class"_s << u"/my-class"_s;
-        QTest::newRow("boarding on stays") << u"usr-001"_s << true << u"/boarding"_s << u"/boarding"_s;
-        QTest::newRow("boarding off redirects") << u"usr-001"_s << false << u"/boarding"_s << u"/"_s;
-        QTest::newRow("student profile is not guarded by the route") << u"usr-003"_s << true << u"/students/stu-001"_s << u"/students/stu-001"_s;
-        QTest::newRow("profile without an id is unknown") << u"usr-001"_s << true << u"/students/"_s << u"/"_s;
-        QTest::newRow("profile with a sub-path is unknown") << u"usr-001"_s << true << u"/students/stu-001/x"_s << u"/"_s;
-        QTest::newRow("parent goes to my children") << u"usr-021"_s << true << u"/settings"_s << u"/my-children"_s;
+        QTest::newRow("allowed page stays")
+            << u"usr-001"_s << true << u"/finance"_s << u"/finance"_s;
+        QTest::newRow("class teacher opens my class")
+            << u"usr-003"_s << true << u"/my-class"_s << u"/my-class"_s;
+        QTest::newRow("boarding on stays")
+            << u"usr-001"_s << true << u"/boarding"_s << u"/boarding"_s;
+        QTest::newRow("boarding off redirects")
+            << u"usr-001"_s << false << u"/boarding"_s << u"/"_s;
+        QTest::newRow("student profile is not guarded by the route")
+            << u"usr-003"_s << true << u"/students/stu-001"_s << u"/students/stu-001"_s;
+        QTest::newRow("profile without an id is unknown")
+            << u"usr-001"_s << true << u"/students/"_s << u"/"_s;
+        QTest::newRow("profile with a sub-path is unknown")
+            << u"usr-001"_s << true << u"/students/stu-001/x"_s << u"/"_s;
+        QTest::newRow("parent goes to my children")
+            << u"usr-021"_s << true << u"/settings"_s << u"/my-children"_s;
     }
 
-    void guards()
-    {
+    void guards() {
         QFETCH(QString, userId);
         QFETCH(bool, boarding);
         QFETCH(QString, typed);
@@ -70,8 +79,7 @@ private Q_SLOTS:
             QVERIFY(!router.history().contains(typed));
     }
 
-    void historyMovesBackAndForward()
-    {
+    void historyMovesBackAndForward() {
         Router router;
         QSignalSpy changes(&router, &Router::pathChanged);
         router.navigate(u"/students"_s);
@@ -93,8 +101,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 9);
     }
 
-    void guardRechecksAfterRightsChange()
-    {
+    void guardRechecksAfterRightsChange() {
         // The school switches boarding off while the principal is on it.
         Stores stores = Stores::demonstration();
         Router router;
@@ -108,28 +115,28 @@ private Q_SLOTS:
         QCOMPARE(router.path(), u"/"_s);
     }
 
-    void everyNavigationPageHasARoute()
-    {
+    void everyNavigationPageHasARoute() {
         for (const NavEntry& page : navigationTable()) {
             const auto match = matchRoute(page.path);
             QVERIFY2(match, qPrintable(page.path));
             QCOMPARE(match->route.capability, page.capability);
         }
         QCOMPARE(matchRoute(u"/students/stu-009"_s)->studentId, u"stu-009"_s);
-        QCOMPARE(matchRoute(u"/announcements"_s)->route.screen, matchRoute(u"/communication"_s)->route.screen);
+        QCOMPARE(matchRoute(u"/announcements"_s)->route.screen,
+                 matchRoute(u"/communication"_s)->route.screen);
     }
 
-    void sidebarFollowsNavigationOrder_data()
-    {
+    void sidebarFollowsNavigationOrder_data() {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("bursar") << u"usr-012"_s << QStringList{u"Finance"_s, u"Announcements"_s, u"Communication"_s};
+        QTest::newRow("bursar") << u"usr-012"_s
+                                << QStringList{u"Finance"_s, u"Announcements"_s,
+                                               u"Communication"_s};
         QTest::newRow("parent with the portal on")
             << u"usr-021"_s << QStringList{u"My Children"_s, u"Announcements"_s};
     }
 
-    void sidebarFollowsNavigationOrder()
-    {
+    void sidebarFollowsNavigationOrder() {
         QFETCH(QString, userId);
         QFETCH(QStringList, labels);
         testing::ClientHarness h;

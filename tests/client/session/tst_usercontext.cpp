@@ -26,8 +26,7 @@ namespace {
 
 // The school's real bootstrap answer with the school renamed, so a test can
 // tell whose payload reached the stores.
-QJsonObject bootstrapNaming(const QString& schoolId, const QString& name)
-{
+QJsonObject bootstrapNaming(const QString& schoolId, const QString& name) {
     Stores source = Stores::demonstration();
     for (School& s : source.structure.schools)
         if (s.id == schoolId)
@@ -41,20 +40,20 @@ class TestUserContext : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void sessionAnswers_data()
-    {
+    void sessionAnswers_data() {
         QTest::addColumn<QString>("drop");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("problem");
         QTest::newRow("complete answer") << QString() << true << QString();
-        QTest::newRow("without school") << u"school"_s << false << u"The session answer names no school"_s;
-        QTest::newRow("without user") << u"user"_s << false << u"The session answer names no user"_s;
+        QTest::newRow("without school")
+            << u"school"_s << false << u"The session answer names no school"_s;
+        QTest::newRow("without user")
+            << u"user"_s << false << u"The session answer names no user"_s;
         QTest::newRow("without settings uses the defaults") << u"settings"_s << true << QString();
         QTest::newRow("without streams") << u"streams"_s << true << QString();
     }
 
-    void sessionAnswers()
-    {
+    void sessionAnswers() {
         QFETCH(QString, drop);
         QFETCH(bool, accepted);
         QFETCH(QString, problem);
@@ -68,15 +67,15 @@ private Q_SLOTS:
         if (!session)
             return;
         QCOMPARE(session->user.id, u"usr-003"_s);
-        QCOMPARE(session->user.assignments.size(), userById(stores, u"usr-003"_s)->assignments.size());
+        QCOMPARE(session->user.assignments.size(),
+                 userById(stores, u"usr-003"_s)->assignments.size());
         QCOMPARE(session->school.id, u"sch-nhh"_s);
         QCOMPARE(session->streams.isEmpty(), drop == u"streams");
         if (drop == u"settings")
             QVERIFY(!session->settings.parentPortalEnabled);
     }
 
-    void actingUserStorage_data()
-    {
+    void actingUserStorage_data() {
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("read");
         QTest::newRow("nothing stored") << QVariant() << QString();
@@ -84,8 +83,7 @@ private Q_SLOTS:
         QTest::newRow("blank counts as absent") << QVariant(u"  "_s) << QString();
     }
 
-    void actingUserStorage()
-    {
+    void actingUserStorage() {
         QFETCH(QVariant, stored);
         QFETCH(QString, read);
         QTemporaryDir dir;
@@ -95,14 +93,15 @@ private Q_SLOTS:
         ActingUserStore store(settings);
         QCOMPARE(store.read().value_or(QString()), read);
         store.write(u"usr-001"_s);
-        QCOMPARE(QSettings(dir.filePath(u"s.ini"_s), QSettings::IniFormat).value(u"kitabora.actingUser"_s).toString(),
+        QCOMPARE(QSettings(dir.filePath(u"s.ini"_s), QSettings::IniFormat)
+                     .value(u"kitabora.actingUser"_s)
+                     .toString(),
                  u"usr-001"_s);
         store.remove();
         QVERIFY(!store.read());
     }
 
-    void sessionWithoutSchoolFailsSignIn()
-    {
+    void sessionWithoutSchoolFailsSignIn() {
         FakeService service;
         Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-001"_s);
@@ -118,7 +117,8 @@ private Q_SLOTS:
 
         std::optional<std::optional<AppUser>> outcome;
         user.login(u"usr-001"_s, [&outcome](const std::optional<AppUser>& u) { outcome = u; });
-        QCOMPARE(user.actingUserId(), std::optional<QString>(u"usr-001"_s)); // named before the request
+        QCOMPARE(user.actingUserId(),
+                 std::optional<QString>(u"usr-001"_s)); // named before the request
         QTRY_VERIFY(outcome.has_value());
         QVERIFY(!outcome->has_value());
         QVERIFY(!user.session());
@@ -130,8 +130,7 @@ private Q_SLOTS:
         QCOMPARE(service.requestLog(), QStringList{u"usr-001 /api/session"_s});
     }
 
-    void signInStoresSettingsAndLoadsData()
-    {
+    void signInStoresSettingsAndLoadsData() {
         FakeService service;
         Stores reference = Stores::demonstration();
         QJsonObject answer = sessionAnswer(reference, u"usr-014"_s);
@@ -169,8 +168,7 @@ private Q_SLOTS:
         QCOMPARE(school.schools().size(), kitabora::schools(stores).size());
     }
 
-    void supersededLoadIsIgnored()
-    {
+    void supersededLoadIsIgnored() {
         FakeService service;
         Stores reference = Stores::demonstration();
         service.answer(u"usr-001"_s, u"/api/session"_s,
@@ -253,8 +251,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 1);
     }
 
-    void restoreFailureIsSilent()
-    {
+    void restoreFailureIsSilent() {
         FakeService service; // knows nobody: every session request is a 404
         QTemporaryDir dir;
         QSettings settings(dir.filePath(u"s.ini"_s), QSettings::IniFormat);

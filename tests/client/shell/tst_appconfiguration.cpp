@@ -16,8 +16,7 @@ private Q_SLOTS:
     void windowFollowsConfiguration();
 };
 
-void TestAppConfiguration::fixedValues()
-{
+void TestAppConfiguration::fixedValues() {
     const ConfigurationOutcome outcome = buildConfiguration();
     QVERIFY2(outcome.configuration, qPrintable(outcome.error));
     const AppConfiguration& c = *outcome.configuration;
@@ -37,10 +36,10 @@ void TestAppConfiguration::fixedValues()
     QCOMPARE(sizes, (QList<int>{32, 128, 256}));
 }
 
-void TestAppConfiguration::buildsOnAWorkerThread()
-{
+void TestAppConfiguration::buildsOnAWorkerThread() {
     ConfigurationOutcome outcome;
-    std::unique_ptr<QThread> worker(QThread::create([&outcome] { outcome = buildConfiguration(); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&outcome] { outcome = buildConfiguration(); }));
     worker->setStackSize(8u * 1024u * 1024u);
     worker->start();
     QVERIFY(worker->wait(30000));
@@ -48,8 +47,7 @@ void TestAppConfiguration::buildsOnAWorkerThread()
     QCOMPARE(outcome.configuration->iconImages.size(), 3);
 }
 
-void TestAppConfiguration::windowFollowsConfiguration()
-{
+void TestAppConfiguration::windowFollowsConfiguration() {
     const AppConfiguration c = *buildConfiguration().configuration;
     ShellWindow window(c);
     window.setContent(productSplash(c));

@@ -27,29 +27,27 @@ struct ScreenFixture {
         , api(serviceUrl, user)
         , school(stores, user)
         , toasts(&host)
-        , context{stores, api, user, school, router, toasts}
-    {
+        , context{stores, api, user, school, router, toasts} {
         host.resize(1200, 800);
         user.start(api);
     }
 
     // Signs in through the service at the fixture's address and waits until
     // the user's data has been loaded (or has failed to load).
-    bool signIn(const QString& userId)
-    {
+    bool signIn(const QString& userId) {
         user.login(userId);
         return QTest::qWaitFor([this] { return user.dataReady(); }, 20000) && user.user() &&
                user.user()->id == userId;
     }
 
     // Title and description of every toast on show, oldest first.
-    QList<QPair<QString, QString>> toastTexts() const
-    {
+    QList<QPair<QString, QString>> toastTexts() const {
         QList<QPair<QString, QString>> out;
         for (QFrame* t : toasts.visibleToasts()) {
             const auto* title = t->findChild<QLabel*>(QStringLiteral("toastTitle"));
             const auto* description = t->findChild<QLabel*>(QStringLiteral("toastDescription"));
-            out.append({title ? title->text() : QString(), description ? description->text() : QString()});
+            out.append(
+                {title ? title->text() : QString(), description ? description->text() : QString()});
         }
         return out;
     }
@@ -67,8 +65,7 @@ struct ScreenFixture {
 };
 
 // Texts of the labels below `root`, in creation order.
-inline QStringList labelTexts(const QWidget* root)
-{
+inline QStringList labelTexts(const QWidget* root) {
     QStringList out;
     for (const QLabel* label : root->findChildren<QLabel*>())
         out.append(label->text());

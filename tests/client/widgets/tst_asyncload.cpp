@@ -20,29 +20,27 @@ struct ManualLoader {
     QList<Pending> pending;
     const QVariantList* inputs = nullptr;
 
-    AsyncLoader loader()
-    {
-        return [this](QObject*, ApiCallback done) { pending.append({inputs ? *inputs : QVariantList(), done}); };
+    AsyncLoader loader() {
+        return [this](QObject*, ApiCallback done) {
+            pending.append({inputs ? *inputs : QVariantList(), done});
+        };
     }
 };
 
-ApiResult success(const QString& text)
-{
+ApiResult success(const QString& text) {
     ApiResult r;
     r.value = text;
     return r;
 }
 
-ApiResult apiFailure(int status, const QString& code, const QString& message)
-{
+ApiResult apiFailure(int status, const QString& code, const QString& message) {
     ApiResult r;
     r.error = ApiError{status, code, message};
     return r;
 }
 
 // The section's content: a label with the data's text.
-ContentBuilder labelContent()
-{
+ContentBuilder labelContent() {
     return [](const QJsonValue& data) -> QWidget* {
         auto* label = new QLabel(data.toString());
         label->setObjectName(u"contentLabel"_s);
@@ -50,8 +48,7 @@ ContentBuilder labelContent()
     };
 }
 
-QString shownText(const AsyncSection& section)
-{
+QString shownText(const AsyncSection& section) {
     auto* label = qobject_cast<QLabel*>(section.content());
     return label ? label->text() : QString();
 }
@@ -69,8 +66,7 @@ private Q_SLOTS:
     void sameInputsDoNotReload();
 };
 
-void TestAsyncLoad::onlyLatestAnswerApplies()
-{
+void TestAsyncLoad::onlyLatestAnswerApplies() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     AsyncSection section(load, labelContent());
@@ -88,8 +84,7 @@ void TestAsyncLoad::onlyLatestAnswerApplies()
     QCOMPARE(shownText(section), u"second"_s);
 }
 
-void TestAsyncLoad::reloadKeepsDataButShowsPlaceholder()
-{
+void TestAsyncLoad::reloadKeepsDataButShowsPlaceholder() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     AsyncSection section(load, labelContent(), nullptr, u"Loading marks"_s);
@@ -112,8 +107,7 @@ void TestAsyncLoad::reloadKeepsDataButShowsPlaceholder()
     QCOMPARE(shownText(section), u"new"_s);
 }
 
-void TestAsyncLoad::unreachableOffersTryAgain()
-{
+void TestAsyncLoad::unreachableOffersTryAgain() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     AsyncSection section(load, labelContent());
@@ -139,8 +133,7 @@ void TestAsyncLoad::unreachableOffersTryAgain()
     QCOMPARE(shownText(section), u"back"_s);
 }
 
-void TestAsyncLoad::plainFailureBecomesError()
-{
+void TestAsyncLoad::plainFailureBecomesError() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     AsyncSection section(load, labelContent());
@@ -155,8 +148,7 @@ void TestAsyncLoad::plainFailureBecomesError()
     QCOMPARE(section.errorState()->description(), u"illegal value"_s);
 }
 
-void TestAsyncLoad::disabledRequestsNothing()
-{
+void TestAsyncLoad::disabledRequestsNothing() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     load.setInputs({1});
@@ -176,8 +168,7 @@ void TestAsyncLoad::disabledRequestsNothing()
     QVERIFY(load.loading());
 }
 
-void TestAsyncLoad::sameInputsDoNotReload()
-{
+void TestAsyncLoad::sameInputsDoNotReload() {
     ManualLoader manual;
     AsyncLoad load(manual.loader());
     load.setInputs({u"str-nhh-f4n"_s, 3});

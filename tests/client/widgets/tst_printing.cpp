@@ -13,11 +13,11 @@ private Q_SLOTS:
     void htmlToPdf();
 };
 
-void TestPrinting::htmlToPdf()
-{
+void TestPrinting::htmlToPdf() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"report-card.pdf"_s);
-    QVERIFY(printToPdf(u"<h1>Report card</h1><table><tr><td>Mathematics</td><td>A-</td></tr></table>"_s, path));
+    QVERIFY(printToPdf(
+        u"<h1>Report card</h1><table><tr><td>Mathematics</td><td>A-</td></tr></table>"_s, path));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5).startsWith("%PDF-"));

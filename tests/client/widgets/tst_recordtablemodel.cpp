@@ -45,8 +45,7 @@ private Q_SLOTS:
     void columnsFitTheWidth();
 };
 
-void TestRecordTableModel::typedColumns()
-{
+void TestRecordTableModel::typedColumns() {
     RecordTableModel model;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     model.setRecords<Row>(

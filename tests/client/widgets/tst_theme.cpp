@@ -14,18 +14,17 @@ private Q_SLOTS:
     void palettes();
 };
 
-void TestTheme::palettes_data()
-{
+void TestTheme::palettes_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
-void TestTheme::palettes()
-{
+void TestTheme::palettes() {
     QFETCH(bool, dark);
     const Theme theme = Theme::load(dark);
-    for (const QString& name : {u"window"_s, u"surface"_s, u"text"_s, u"muted"_s, u"border"_s, u"primary"_s})
+    for (const QString& name :
+         {u"window"_s, u"surface"_s, u"text"_s, u"muted"_s, u"border"_s, u"primary"_s})
         QVERIFY2(theme.colour(name).isValid(), qPrintable(name));
     const QString sheet = theme.styleSheet();
     QVERIFY(sheet.contains(u"kitabora--Card"_s));

@@ -1,7 +1,7 @@
 #include "core/finance/invoicing.h"
 
-#include "core/util/money.h"
 #include "core/finance/spending.h"
+#include "core/util/money.h"
 #include "financefixture.h"
 
 #include <QTest>

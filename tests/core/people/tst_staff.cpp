@@ -12,8 +12,7 @@ class TestStaff : public QObject {
 private Q_SLOTS:
     // Other areas (allocations, attendance, conduct) key on these ids,
     // names, roles and subject names.
-    void demonstrationMember_data()
-    {
+    void demonstrationMember_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("name");
@@ -24,24 +23,28 @@ private Q_SLOTS:
                                    << QStringList{u"Mathematics"_s};
         QTest::newRow("deputy") << u"stf-002"_s << nhh << u"Peter Otieno"_s << u"deputy"_s
                                 << QStringList{u"Physics"_s};
-        QTest::newRow("two-subject teacher") << u"stf-006"_s << nhh << u"Mary Njeri"_s << u"teacher"_s
-                                             << QStringList{u"Kiswahili"_s, u"History & Government"_s};
-        QTest::newRow("bursar") << u"stf-009"_s << nhh << u"Joseph Kamau"_s << u"bursar"_s << QStringList{};
-        QTest::newRow("secretary") << u"stf-012"_s << nhh << u"Agnes Nyambura"_s << u"admin"_s << QStringList{};
-        QTest::newRow("later first-school teacher") << u"stf-020"_s << nhh << u"Faith Moraa"_s << u"teacher"_s
-                                                    << QStringList{u"Mathematics"_s, u"Business Studies"_s};
-        QTest::newRow("primary head without subjects") << u"stf-013"_s << mpa << u"Rose Akinyi"_s
-                                                       << u"principal"_s << QStringList{};
+        QTest::newRow("two-subject teacher")
+            << u"stf-006"_s << nhh << u"Mary Njeri"_s << u"teacher"_s
+            << QStringList{u"Kiswahili"_s, u"History & Government"_s};
+        QTest::newRow("bursar") << u"stf-009"_s << nhh << u"Joseph Kamau"_s << u"bursar"_s
+                                << QStringList{};
+        QTest::newRow("secretary")
+            << u"stf-012"_s << nhh << u"Agnes Nyambura"_s << u"admin"_s << QStringList{};
+        QTest::newRow("later first-school teacher")
+            << u"stf-020"_s << nhh << u"Faith Moraa"_s << u"teacher"_s
+            << QStringList{u"Mathematics"_s, u"Business Studies"_s};
+        QTest::newRow("primary head without subjects")
+            << u"stf-013"_s << mpa << u"Rose Akinyi"_s << u"principal"_s << QStringList{};
         QTest::newRow("primary deputy") << u"stf-014"_s << mpa << u"John Barasa"_s << u"deputy"_s
                                         << QStringList{u"Mathematics"_s, u"Science & Technology"_s};
-        QTest::newRow("primary bursar") << u"stf-018"_s << mpa << u"Michael Maina"_s << u"bursar"_s
-                                        << QStringList{};
-        QTest::newRow("later primary teacher") << u"stf-021"_s << mpa << u"Ann Jepkosgei"_s << u"teacher"_s
-                                               << QStringList{u"English"_s, u"Kiswahili"_s};
+        QTest::newRow("primary bursar")
+            << u"stf-018"_s << mpa << u"Michael Maina"_s << u"bursar"_s << QStringList{};
+        QTest::newRow("later primary teacher")
+            << u"stf-021"_s << mpa << u"Ann Jepkosgei"_s << u"teacher"_s
+            << QStringList{u"English"_s, u"Kiswahili"_s};
     }
 
-    void demonstrationMember()
-    {
+    void demonstrationMember() {
         QFETCH(QString, id);
         QFETCH(QString, schoolId);
         QFETCH(QString, name);
@@ -56,8 +59,7 @@ private Q_SLOTS:
         QCOMPARE(m->subjects, subjects);
     }
 
-    void demonstrationRegister()
-    {
+    void demonstrationRegister() {
         const Stores stores = Stores::demonstration();
         QCOMPARE(stores.staff.members.size(), 21);
         QCOMPARE(staffOf(stores, u"sch-nhh"_s).size(), 14);
@@ -79,8 +81,7 @@ private Q_SLOTS:
         QCOMPARE(employment, (QSet<QString>{u"TSC"_s, u"BOM"_s, u"Contract"_s}));
     }
 
-    void membersOnLeaveHaveApprovedRequests()
-    {
+    void membersOnLeaveHaveApprovedRequests() {
         const Stores stores = Stores::demonstration();
         QStringList onLeave;
         for (const StaffMember& m : stores.staff.members)
@@ -97,11 +98,12 @@ private Q_SLOTS:
         QCOMPARE(stores.staff.leaveRequests.size(), 6);
         QCOMPARE(statuses, (QSet<QString>{u"approved"_s, u"pending"_s, u"rejected"_s}));
         for (const QString& id : onLeave) {
-            const bool covered = std::any_of(
-                stores.staff.leaveRequests.cbegin(), stores.staff.leaveRequests.cend(), [&](const LeaveRequest& r) {
-                    return r.staffId == id && r.status == u"approved" && r.startDate <= u"2026-08-13"
-                           && r.endDate >= u"2026-08-13";
-                });
+            const bool covered =
+                std::any_of(stores.staff.leaveRequests.cbegin(), stores.staff.leaveRequests.cend(),
+                            [&](const LeaveRequest& r) {
+                                return r.staffId == id && r.status == u"approved" &&
+                                       r.startDate <= u"2026-08-13" && r.endDate >= u"2026-08-13";
+                            });
             QVERIFY2(covered, qPrintable(id));
         }
         QCOMPARE(leaveRequestsOf(stores, u"sch-mpa"_s).size(), 2);
@@ -109,8 +111,7 @@ private Q_SLOTS:
         QCOMPARE(staffById(stores, u"stf-404"_s), std::nullopt);
     }
 
-    void jsonRoundTrip()
-    {
+    void jsonRoundTrip() {
         const Stores stores = Stores::demonstration();
         for (const StaffMember& m : stores.staff.members)
             QCOMPARE(fromJson<StaffMember>(toJson(m)), m);
@@ -120,8 +121,7 @@ private Q_SLOTS:
         QCOMPARE(toJson(*staffById(stores, u"stf-001"_s))[u"tscNumber"].toString(), u"284511"_s);
     }
 
-    void jsonFromRawRow()
-    {
+    void jsonFromRawRow() {
         const LeaveRequest r = fromJson<LeaveRequest>(
             QJsonObject{{u"id"_s, u"lv-9"_s}, {u"days"_s, u"4"_s}, {u"staffName"_s, QJsonValue()}});
         QCOMPARE(r.days, 4);

@@ -13,8 +13,8 @@ namespace {
 using Setup = void (*)(Stores&);
 
 Student baseStudent(const QString& id, const QString& stream, const QString& status,
-                    const QString& name = u"Test Learner"_s, const QString& admissionNo = QString())
-{
+                    const QString& name = u"Test Learner"_s,
+                    const QString& admissionNo = QString()) {
     Student s;
     s.id = id;
     s.schoolId = u"sch-nhh"_s;
@@ -26,8 +26,7 @@ Student baseStudent(const QString& id, const QString& stream, const QString& sta
     return s;
 }
 
-int syntheticIn(const Stores& stores, const QString& streamId)
-{
+int syntheticIn(const Stores& stores, const QString& streamId) {
     int n = 0;
     for (const Student& s : allStudents(stores))
         if (s.id.startsWith(u"stu-gen-"_s + streamId + u'-'))
@@ -35,16 +34,14 @@ int syntheticIn(const Stores& stores, const QString& streamId)
     return n;
 }
 
-QStringList names(const QList<Student>& students)
-{
+QStringList names(const QList<Student>& students) {
     QStringList out;
     for (const Student& s : students)
         out << s.name;
     return out;
 }
 
-QStringList ids(const QList<Student>& students)
-{
+QStringList ids(const QList<Student>& students) {
     QStringList out;
     for (const Student& s : students)
         out << s.id;
@@ -58,8 +55,7 @@ Q_DECLARE_METATYPE(Setup)
 class TestStudents : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void demonstrationRegister()
-    {
+    void demonstrationRegister() {
         const Stores stores = Stores::demonstration();
         const QList<Student>& base = stores.students.base;
         QCOMPARE(base.size(), 16);
@@ -82,8 +78,10 @@ private Q_SLOTS:
             boarders |= s.residence == u"boarder"_s;
             dayScholars |= s.residence == u"day"_s;
         }
-        QCOMPARE(nhhStatuses, (QHash<QString, int>{{u"active"_s, 8}, {u"suspended"_s, 1},
-                                                   {u"transferred"_s, 1}, {u"alumni"_s, 1}}));
+        QCOMPARE(
+            nhhStatuses,
+            (QHash<QString, int>{
+                {u"active"_s, 8}, {u"suspended"_s, 1}, {u"transferred"_s, 1}, {u"alumni"_s, 1}}));
         QCOMPARE(lowest, 0.0);
         QCOMPARE(highest, 42000.0);
         QVERIFY(boarders && dayScholars);
@@ -95,8 +93,7 @@ private Q_SLOTS:
         QCOMPARE(transfersOf(stores, u"sch-mpa"_s).first().studentId, u"stu-015"_s);
     }
 
-    void everyStreamFilledToTarget()
-    {
+    void everyStreamFilledToTarget() {
         const Stores stores = Stores::demonstration();
         for (const School& school : schools(stores)) {
             const int target = school.id == u"sch-nhh" ? 10 : 8;
@@ -119,35 +116,40 @@ private Q_SLOTS:
 
     // Reference values worked out independently from the key texts; two rows
     // are students whose first admission number was already taken.
-    void synthesisedStudent_data()
-    {
+    void synthesisedStudent_data() {
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("first of 4 North")
             << u"sch-nhh"_s << u"stu-gen-str-nhh-f4n-0"_s
-            << QStringList{u"Wanjiru Kiptoo"_s, u"F"_s, u"2008-02-23"_s, u"NHH/2025/692"_s, u"2025-01-06"_s,
-                           u"Siaya"_s, u"Barasa Kiptoo"_s, u"Mother"_s, u"+254 750916050"_s, u"boarder"_s};
+            << QStringList{u"Wanjiru Kiptoo"_s, u"F"_s,      u"2008-02-23"_s,    u"NHH/2025/692"_s,
+                           u"2025-01-06"_s,     u"Siaya"_s,  u"Barasa Kiptoo"_s, u"Mother"_s,
+                           u"+254 750916050"_s, u"boarder"_s};
         QTest::newRow("admission number retried once")
             << u"sch-nhh"_s << u"stu-gen-str-nhh-f2s-1"_s
-            << QStringList{u"Njoki Mwangi"_s, u"F"_s, u"2010-12-21"_s, u"NHH/2023/421"_s, u"2023-01-06"_s,
-                           u"Kakamega"_s, u"Otieno Mwangi"_s, u"Mother"_s, u"+254 738973628"_s, u"boarder"_s};
+            << QStringList{u"Njoki Mwangi"_s,  u"F"_s,          u"2010-12-21"_s,
+                           u"NHH/2023/421"_s,  u"2023-01-06"_s, u"Kakamega"_s,
+                           u"Otieno Mwangi"_s, u"Mother"_s,     u"+254 738973628"_s,
+                           u"boarder"_s};
         QTest::newRow("last of an empty stream")
             << u"sch-nhh"_s << u"stu-gen-str-nhh-f1s-9"_s
-            << QStringList{u"Kimani Njoroge"_s, u"M"_s, u"2011-09-16"_s, u"NHH/2026/441"_s, u"2026-01-06"_s,
-                           u"Kericho"_s, u"Chepngeno Njoroge"_s, u"Father"_s, u"+254 726200371"_s, u"boarder"_s};
+            << QStringList{
+                   u"Kimani Njoroge"_s, u"M"_s,       u"2011-09-16"_s,        u"NHH/2026/441"_s,
+                   u"2026-01-06"_s,     u"Kericho"_s, u"Chepngeno Njoroge"_s, u"Father"_s,
+                   u"+254 726200371"_s, u"boarder"_s};
         QTest::newRow("primary school without boarding")
             << u"sch-mpa"_s << u"stu-gen-str-mpa-g6-3"_s
-            << QStringList{u"Adhiambo Auma"_s, u"F"_s, u"2014-04-21"_s, u"MPA/2023/822"_s, u"2023-01-06"_s,
-                           u"Kakamega"_s, u"Rotich Auma"_s, u"Mother"_s, u"+254 771988916"_s, u"(none)"_s};
+            << QStringList{u"Adhiambo Auma"_s,  u"F"_s,        u"2014-04-21"_s,  u"MPA/2023/822"_s,
+                           u"2023-01-06"_s,     u"Kakamega"_s, u"Rotich Auma"_s, u"Mother"_s,
+                           u"+254 771988916"_s, u"(none)"_s};
         QTest::newRow("primary admission number retried")
             << u"sch-mpa"_s << u"stu-gen-str-mpa-g6-5"_s
-            << QStringList{u"Atieno Cherono"_s, u"F"_s, u"2014-06-07"_s, u"MPA/2025/815"_s, u"2025-01-06"_s,
-                           u"Siaya"_s, u"Ochieng Cherono"_s, u"Mother"_s, u"+254 748906946"_s, u"(none)"_s};
+            << QStringList{u"Atieno Cherono"_s, u"F"_s,     u"2014-06-07"_s,      u"MPA/2025/815"_s,
+                           u"2025-01-06"_s,     u"Siaya"_s, u"Ochieng Cherono"_s, u"Mother"_s,
+                           u"+254 748906946"_s, u"(none)"_s};
     }
 
-    void synthesisedStudent()
-    {
+    void synthesisedStudent() {
         QFETCH(QString, schoolId);
         QFETCH(QString, id);
         QFETCH(QStringList, expected);
@@ -162,44 +164,45 @@ private Q_SLOTS:
         QCOMPARE(s->schoolId, schoolId);
         QCOMPARE(s->guardians.size(), 1);
         const Guardian& g = s->guardians.first();
-        const QStringList actual{s->name,      s->gender, s->dateOfBirth,   s->admissionNo,
-                                 s->admissionDate, s->county, g.name, g.relationship,
-                                 g.phone,      s->residence.value_or(u"(none)"_s)};
+        const QStringList actual{s->name,          s->gender,
+                                 s->dateOfBirth,   s->admissionNo,
+                                 s->admissionDate, s->county,
+                                 g.name,           g.relationship,
+                                 g.phone,          s->residence.value_or(u"(none)"_s)};
         QCOMPARE(actual, expected);
         QCOMPARE(s->status, u"active"_s);
         QCOMPARE(s->feeBalance, 0.0);
         QVERIFY(s->medical.conditions.isEmpty());
     }
 
-    void fillsStreamUpToTarget_data()
-    {
+    void fillsStreamUpToTarget_data() {
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<int>("expected");
         QTest::newRow("two active students leave room for eight") << Setup([](Stores&) {}) << 8;
         QTest::newRow("ten active students leave no room") << Setup([](Stores& st) {
             for (int i = 0; i < 8; ++i)
-                st.students.base.append(baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"active"_s));
+                st.students.base.append(
+                    baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"active"_s));
         }) << 0;
         QTest::newRow("more than the target leaves no room") << Setup([](Stores& st) {
             for (int i = 0; i < 12; ++i)
-                st.students.base.append(baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"active"_s));
+                st.students.base.append(
+                    baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"active"_s));
         }) << 0;
         QTest::newRow("inactive students do not fill places") << Setup([](Stores& st) {
             for (int i = 0; i < 8; ++i)
-                st.students.base.append(baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"alumni"_s));
+                st.students.base.append(
+                    baseStudent(u"stu-x"_s + QString::number(i), u"4 North"_s, u"alumni"_s));
         }) << 8;
-        QTest::newRow("stream whose class is missing") << Setup([](Stores& st) {
-            st.structure.streams[0].classId = u"cls-nhh-gone"_s;
-        }) << 0;
-        QTest::newRow("school missing from the structure") << Setup([](Stores& st) {
-            st.structure.schools.removeFirst();
-        }) << 0;
+        QTest::newRow("stream whose class is missing")
+            << Setup([](Stores& st) { st.structure.streams[0].classId = u"cls-nhh-gone"_s; }) << 0;
+        QTest::newRow("school missing from the structure")
+            << Setup([](Stores& st) { st.structure.schools.removeFirst(); }) << 0;
         QTest::newRow("synthesiser switched off by a load")
             << Setup([](Stores& st) { st.students.synthesiserEnabled = false; }) << 0;
     }
 
-    void fillsStreamUpToTarget()
-    {
+    void fillsStreamUpToTarget() {
         QFETCH(Setup, setup);
         QFETCH(int, expected);
         Stores stores = Stores::demonstration();
@@ -207,19 +210,19 @@ private Q_SLOTS:
         QCOMPARE(syntheticIn(stores, u"str-nhh-f4n"_s), expected);
     }
 
-    void admissionNumberTakenIsRetried_data()
-    {
+    void admissionNumberTakenIsRetried_data() {
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<QString>("expected");
         QTest::newRow("free first candidate") << QStringList{} << u"NHH/2023/518"_s;
-        QTest::newRow("first candidate taken") << QStringList{u"NHH/2023/518"_s} << u"NHH/2023/601"_s;
+        QTest::newRow("first candidate taken")
+            << QStringList{u"NHH/2023/518"_s} << u"NHH/2023/601"_s;
         QTest::newRow("two candidates taken")
             << QStringList{u"NHH/2023/518"_s, u"NHH/2023/601"_s} << u"NHH/2023/244"_s;
-        QTest::newRow("taken in another year only") << QStringList{u"NHH/2024/518"_s} << u"NHH/2023/518"_s;
+        QTest::newRow("taken in another year only")
+            << QStringList{u"NHH/2024/518"_s} << u"NHH/2023/518"_s;
     }
 
-    void admissionNumberTakenIsRetried()
-    {
+    void admissionNumberTakenIsRetried() {
         QFETCH(QStringList, taken);
         QFETCH(QString, expected);
         Stores stores = Stores::demonstration();
@@ -227,23 +230,21 @@ private Q_SLOTS:
             [](const Stream& s) { return s.schoolId == u"sch-nhh" && s.id != u"str-nhh-f1s"; });
         stores.students.base.clear();
         for (const QString& number : taken)
-            stores.students.base.append(baseStudent(u"stu-old-"_s + number, u"1 South"_s, u"alumni"_s,
-                                                    u"Old Learner"_s, number));
+            stores.students.base.append(baseStudent(u"stu-old-"_s + number, u"1 South"_s,
+                                                    u"alumni"_s, u"Old Learner"_s, number));
         const auto s = studentById(stores, u"sch-nhh"_s, u"stu-gen-str-nhh-f1s-0"_s);
         QVERIFY(s);
         QCOMPARE(s->admissionNo, expected);
     }
 
-    void residenceFollowsBoardingSetting_data()
-    {
+    void residenceFollowsBoardingSetting_data() {
         QTest::addColumn<bool>("boarding");
         QTest::addColumn<QStringList>("residences");
         QTest::newRow("boarding on") << true << QStringList{u"boarder"_s, u"day"_s};
         QTest::newRow("boarding off") << false << QStringList{u"(none)"_s};
     }
 
-    void residenceFollowsBoardingSetting()
-    {
+    void residenceFollowsBoardingSetting() {
         QFETCH(bool, boarding);
         QFETCH(QStringList, residences);
         Stores stores = Stores::demonstration();
@@ -261,8 +262,7 @@ private Q_SLOTS:
             QCOMPARE(counts.value(u"day"_s), 9);
     }
 
-    void adjustFeeBalance_data()
-    {
+    void adjustFeeBalance_data() {
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("studentId");
         QTest::addColumn<double>("amount");
@@ -270,19 +270,19 @@ private Q_SLOTS:
         QTest::addColumn<double>("expected");
         QTest::newRow("payment above the balance stops at zero")
             << u"sch-nhh"_s << u"stu-001"_s << -50000.0 << u"stu-001"_s << 0.0;
-        QTest::newRow("part payment") << u"sch-nhh"_s << u"stu-001"_s << -2500.0 << u"stu-001"_s << 10000.0;
+        QTest::newRow("part payment")
+            << u"sch-nhh"_s << u"stu-001"_s << -2500.0 << u"stu-001"_s << 10000.0;
         QTest::newRow("charge raises the balance")
             << u"sch-nhh"_s << u"stu-001"_s << 3000.0 << u"stu-001"_s << 15500.0;
-        QTest::newRow("synthesised student")
-            << u"sch-nhh"_s << u"stu-gen-str-nhh-f4n-0"_s << 1500.0 << u"stu-gen-str-nhh-f4n-0"_s << 1500.0;
+        QTest::newRow("synthesised student") << u"sch-nhh"_s << u"stu-gen-str-nhh-f4n-0"_s << 1500.0
+                                             << u"stu-gen-str-nhh-f4n-0"_s << 1500.0;
         QTest::newRow("id under another school changes nothing")
             << u"sch-mpa"_s << u"stu-001"_s << -12500.0 << u"stu-001"_s << 12500.0;
         QTest::newRow("unknown student changes nothing")
             << u"sch-nhh"_s << u"stu-999"_s << -12500.0 << u"stu-001"_s << 12500.0;
     }
 
-    void adjustFeeBalance()
-    {
+    void adjustFeeBalance() {
         QFETCH(QString, schoolId);
         QFETCH(QString, studentId);
         QFETCH(double, amount);
@@ -293,15 +293,14 @@ private Q_SLOTS:
         QCOMPARE(studentById(stores, u"sch-nhh"_s, checkId)->feeBalance, expected);
     }
 
-    void admitStudentAppendsWithSharedCounter()
-    {
+    void admitStudentAppendsWithSharedCounter() {
         Stores stores = Stores::demonstration();
-        const Student first = admitStudent(stores, {u"sch-nhh"_s, u"Achieng Ouma"_s, u"NHH/2026/900"_s, u"F"_s,
-                                                    u"Form 4"_s, u"4 North"_s, u"Tom Ouma"_s,
-                                                    u"+254 700 000 111"_s, u"Father"_s});
-        const Student second = admitStudent(stores, {u"sch-mpa"_s, u"Baraka Otieno"_s, u"MPA/2026/900"_s,
-                                                     u"M"_s, u"Grade 4"_s, u"Grade 4"_s, u"Jane Otieno"_s,
-                                                     u"+254 700 000 222"_s, u"Mother"_s});
+        const Student first = admitStudent(
+            stores, {u"sch-nhh"_s, u"Achieng Ouma"_s, u"NHH/2026/900"_s, u"F"_s, u"Form 4"_s,
+                     u"4 North"_s, u"Tom Ouma"_s, u"+254 700 000 111"_s, u"Father"_s});
+        const Student second = admitStudent(
+            stores, {u"sch-mpa"_s, u"Baraka Otieno"_s, u"MPA/2026/900"_s, u"M"_s, u"Grade 4"_s,
+                     u"Grade 4"_s, u"Jane Otieno"_s, u"+254 700 000 222"_s, u"Mother"_s});
         QCOMPARE(first.id, u"stu-new-sch-nhh-1"_s);
         QCOMPARE(second.id, u"stu-new-sch-mpa-2"_s);
         QCOMPARE(stores.students.admissionCounter, 2);
@@ -324,28 +323,31 @@ private Q_SLOTS:
         QVERIFY(ids(streamRoster(stores, u"sch-nhh"_s, u"4 North"_s)).contains(first.id));
     }
 
-    void rosterOrder()
-    {
+    void rosterOrder() {
         Stores stores = Stores::demonstration();
-        stores.students.base.append(baseStudent(u"stu-twin-a"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
-        stores.students.base.append(baseStudent(u"stu-lower"_s, u"4 North"_s, u"active"_s, u"achieng Zawadi"_s));
-        stores.students.base.append(baseStudent(u"stu-twin-b"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
-        stores.students.base.append(baseStudent(u"stu-away"_s, u"4 North"_s, u"suspended"_s, u"Aaron Absent"_s));
+        stores.students.base.append(
+            baseStudent(u"stu-twin-a"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
+        stores.students.base.append(
+            baseStudent(u"stu-lower"_s, u"4 North"_s, u"active"_s, u"achieng Zawadi"_s));
+        stores.students.base.append(
+            baseStudent(u"stu-twin-b"_s, u"4 North"_s, u"active"_s, u"Akinyi Auma"_s));
+        stores.students.base.append(
+            baseStudent(u"stu-away"_s, u"4 North"_s, u"suspended"_s, u"Aaron Absent"_s));
 
         const QList<Student> roster = streamRoster(stores, u"sch-nhh"_s, u"4 North"_s);
         // Five active base students leave room for five synthesised ones.
         // Case does not outrank the letters, unlike a plain code-unit order;
         // equal names keep register order.
         QCOMPARE(names(roster),
-                 (QStringList{u"achieng Zawadi"_s, u"Adhiambo Auma"_s, u"Akinyi Auma"_s, u"Akinyi Auma"_s,
-                              u"Atieno Langat"_s, u"Cynthia Wanjiku Mwangi"_s, u"Kevin Kamau Ndegwa"_s,
-                              u"Ochieng Ouma"_s, u"Rotich Njoroge"_s, u"Wanjiru Kiptoo"_s}));
+                 (QStringList{u"achieng Zawadi"_s, u"Adhiambo Auma"_s, u"Akinyi Auma"_s,
+                              u"Akinyi Auma"_s, u"Atieno Langat"_s, u"Cynthia Wanjiku Mwangi"_s,
+                              u"Kevin Kamau Ndegwa"_s, u"Ochieng Ouma"_s, u"Rotich Njoroge"_s,
+                              u"Wanjiru Kiptoo"_s}));
         QCOMPARE(roster[2].id, u"stu-twin-a"_s);
         QCOMPARE(roster[3].id, u"stu-twin-b"_s);
     }
 
-    void selectorsForUnknownIds()
-    {
+    void selectorsForUnknownIds() {
         const Stores stores = Stores::demonstration();
         QVERIFY(studentsOf(stores, u"sch-none"_s).isEmpty());
         QVERIFY(streamRoster(stores, u"sch-nhh"_s, u"9 West"_s).isEmpty());
@@ -355,8 +357,7 @@ private Q_SLOTS:
         QCOMPARE(ids(studentsOf(stores, u"sch-mpa"_s)).first(), u"stu-012"_s);
     }
 
-    void bootstrapFormKeepsOnlyBase()
-    {
+    void bootstrapFormKeepsOnlyBase() {
         Stores stores = Stores::demonstration();
         stores.students.synthesiserEnabled = false;
         stores.students.syntheticBuilt = true;
@@ -364,8 +365,7 @@ private Q_SLOTS:
         QCOMPARE(ids(allStudents(stores)), ids(stores.students.base));
     }
 
-    void jsonRoundTrip()
-    {
+    void jsonRoundTrip() {
         const Stores stores = Stores::demonstration();
         for (const Student& s : allStudents(stores))
             QCOMPARE(fromJson<Student>(toJson(s)), s);
@@ -380,8 +380,7 @@ private Q_SLOTS:
                  u"Laikipia Heights Secondary School"_s);
     }
 
-    void jsonAbsentAndEmptyValues()
-    {
+    void jsonAbsentAndEmptyValues() {
         const Student s = fromJson<Student>(
             QJsonObject{{u"id"_s, u"stu-x"_s},
                         {u"residence"_s, u""_s},

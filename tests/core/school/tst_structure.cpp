@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 class TestStructure : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void demonstration()
-    {
+    void demonstration() {
         const Stores stores = Stores::demonstration();
         QCOMPARE(schools(stores).size(), 2);
         QStringList names;
@@ -24,8 +23,7 @@ private Q_SLOTS:
         QCOMPARE(schoolSettings(stores, u"sch-mpa"_s).parentPortalEnabled, false);
     }
 
-    void defaultSettingsForUnknownSchool()
-    {
+    void defaultSettingsForUnknownSchool() {
         const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nowhere"_s);
         QCOMPARE(s.parentPortalEnabled, false);
@@ -36,8 +34,7 @@ private Q_SLOTS:
         QCOMPARE(s.notifications.absenceSms, true);
     }
 
-    void currentTermEdges()
-    {
+    void currentTermEdges() {
         Stores stores = Stores::demonstration();
         for (Term& t : stores.structure.terms)
             if (t.schoolId == u"sch-nhh")
@@ -54,8 +51,7 @@ private Q_SLOTS:
         QCOMPARE(defaultTermId(stores, u"sch-nhh"_s), QString());
     }
 
-    void sharedStreamNameResolvesToFirst()
-    {
+    void sharedStreamNameResolvesToFirst() {
         Stores stores = Stores::demonstration();
         Stream twin = stores.structure.streams.first();
         twin.id = u"str-nhh-twin"_s;
@@ -64,8 +60,7 @@ private Q_SLOTS:
         QCOMPARE(streamByName(stores, u"sch-nhh"_s, u"4 North"_s)->id, u"str-nhh-f4n"_s);
     }
 
-    void settingsRoundTrip()
-    {
+    void settingsRoundTrip() {
         const Stores stores = Stores::demonstration();
         const SchoolSettings s = schoolSettings(stores, u"sch-nhh"_s);
         const SchoolSettings back = fromJson<SchoolSettings>(toJson(s));

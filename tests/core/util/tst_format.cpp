@@ -10,21 +10,22 @@ using namespace Qt::StringLiterals;
 class TestFormat : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void money_data()
-    {
+    void money_data() {
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("full");
         QTest::addColumn<QString>("compact");
         const QString nb = QString(QChar(0x00A0));
         QTest::newRow("thousands") << 12500.0 << u"Ksh"_s + nb + u"12,500"_s << u"KES 13K"_s;
-        QTest::newRow("half rounds up") << 999.5 << u"Ksh"_s + nb + u"1,000"_s << u"Ksh"_s + nb + u"1,000"_s;
-        QTest::newRow("below a thousand") << 999.0 << u"Ksh"_s + nb + u"999"_s << u"Ksh"_s + nb + u"999"_s;
+        QTest::newRow("half rounds up")
+            << 999.5 << u"Ksh"_s + nb + u"1,000"_s << u"Ksh"_s + nb + u"1,000"_s;
+        QTest::newRow("below a thousand")
+            << 999.0 << u"Ksh"_s + nb + u"999"_s << u"Ksh"_s + nb + u"999"_s;
         QTest::newRow("millions") << 1250000.0 << u"Ksh"_s + nb + u"1,250,000"_s << u"KES 1.3M"_s;
-        QTest::newRow("hundreds of thousands") << 780000.0 << u"Ksh"_s + nb + u"780,000"_s << u"KES 780K"_s;
+        QTest::newRow("hundreds of thousands")
+            << 780000.0 << u"Ksh"_s + nb + u"780,000"_s << u"KES 780K"_s;
         QTest::newRow("zero") << 0.0 << u"Ksh"_s + nb + u"0"_s << u"Ksh"_s + nb + u"0"_s;
     }
-    void money()
-    {
+    void money() {
         QFETCH(double, amount);
         QFETCH(QString, full);
         QFETCH(QString, compact);
@@ -32,8 +33,7 @@ private Q_SLOTS:
         QCOMPARE(formatKESCompact(amount), compact);
     }
 
-    void dates_data()
-    {
+    void dates_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
         QTest::newRow("date") << u"2026-08-13"_s << u"13 Aug 2026"_s;
@@ -43,22 +43,19 @@ private Q_SLOTS:
         QTest::newRow("impossible day") << u"2026-02-30"_s << u"2026-02-30"_s;
         QTest::newRow("empty") << QString() << QString();
     }
-    void dates()
-    {
+    void dates() {
         QFETCH(QString, in);
         QFETCH(QString, out);
         QCOMPARE(formatDate(in), out);
     }
 
-    void initialsOfNames()
-    {
+    void initialsOfNames() {
         QCOMPARE(initials(u"grace  achieng odhiambo"_s), u"GA"_s);
         QCOMPARE(initials(u"Kamau"_s), u"K"_s);
         QCOMPARE(initials(u"  "_s), QString());
     }
 
-    void numeric()
-    {
+    void numeric() {
         QCOMPARE(round1(62.45), 62.5);
         QCOMPARE(round1(-0.05), 0.0);
         QCOMPARE(roundHalfAway(2.5), 3.0);
@@ -71,8 +68,7 @@ private Q_SLOTS:
         QCOMPARE(slope({1, 3, 5}), 2.0);
     }
 
-    void calendar()
-    {
+    void calendar() {
         QCOMPARE(daysBetween(u"2026-08-13", u"2026-08-20"), 7);
         QCOMPARE(daysBetween(u"2026-08-13", u"2026-08-10"), -3);
         QCOMPARE(addDays(u"2026-08-13", 19), u"2026-09-01"_s);

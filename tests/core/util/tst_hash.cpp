@@ -8,23 +8,20 @@ using namespace Qt::StringLiterals;
 class TestHash : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void hashText_data()
-    {
+    void hashText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint32>("expected");
         QTest::newRow("empty is the offset basis") << QString() << 2166136261u;
         QTest::newRow("single letter") << u"a"_s << 3826002220u;
         QTest::newRow("worked example") << u"abc"_s << 440920331u;
     }
-    void hashText()
-    {
+    void hashText() {
         QFETCH(QString, text);
         QFETCH(quint32, expected);
         QCOMPARE(kitabora::hashText(text), expected);
     }
 
-    void pickers()
-    {
+    void pickers() {
         QCOMPARE(pickInRange(u"abc", 0, 9), 1);
         QCOMPARE(pickInRange(u"abc", 1, 12), 12);
         QCOMPARE(kitabora::hashText(u"abc") % 100, 31u);
@@ -36,8 +33,7 @@ private Q_SLOTS:
 
     // Code units, not UTF-8 bytes: U+2019 is XORed in as one 16-bit unit, and a
     // character outside the BMP as its two surrogates, one after the other.
-    void codeUnits()
-    {
+    void codeUnits() {
         auto step = [](quint32 h, quint32 unit) { return (h ^ unit) * 16777619u; };
         QCOMPARE(kitabora::hashText(u"\u2019"_s), step(2166136261u, 0x2019));
         const QString clef = QString::fromUcs4(U"\U0001D11E");

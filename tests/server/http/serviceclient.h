@@ -22,20 +22,30 @@ struct HttpAnswer {
     QByteArray allow;
 
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
-    QString errorCode() const { return json().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(); }
-    QString errorMessage() const { return json().value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString(); }
+    QString errorCode() const {
+        return json()
+            .value(QStringLiteral("error"))
+            .toObject()
+            .value(QStringLiteral("code"))
+            .toString();
+    }
+    QString errorMessage() const {
+        return json()
+            .value(QStringLiteral("error"))
+            .toObject()
+            .value(QStringLiteral("message"))
+            .toString();
+    }
 };
 
 class ServiceClient {
 public:
     explicit ServiceClient(QUrl base)
-        : m_base(std::move(base))
-    {
-    }
+        : m_base(std::move(base)) {}
 
-    HttpAnswer send(const QByteArray& method, const QString& path, const std::optional<QString>& user,
-                    const QByteArray& body = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {})
-    {
+    HttpAnswer send(const QByteArray& method, const QString& path,
+                    const std::optional<QString>& user, const QByteArray& body = {},
+                    const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
         QUrl url = m_base;
         url.setPath(path);
         QNetworkRequest request(url);
@@ -44,7 +54,8 @@ public:
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
         if (!body.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
         QNetworkReply* reply = m_manager.sendCustomRequest(request, method, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -60,13 +71,12 @@ public:
         return answer;
     }
 
-    HttpAnswer get(const QString& path, const std::optional<QString>& user)
-    {
+    HttpAnswer get(const QString& path, const std::optional<QString>& user) {
         return send("GET", path, user);
     }
 
-    HttpAnswer post(const QString& path, const std::optional<QString>& user, const QJsonObject& body)
-    {
+    HttpAnswer post(const QString& path, const std::optional<QString>& user,
+                    const QJsonObject& body) {
         return send("POST", path, user, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
 

@@ -19,32 +19,28 @@ using testing::ServiceClient;
 
 namespace {
 
-ServiceOptions inMemory()
-{
+ServiceOptions inMemory() {
     ServiceOptions options;
     options.port = 0;
     options.database = u":memory:"_s;
     return options;
 }
 
-QJsonArray toArray(const auto& records)
-{
+QJsonArray toArray(const auto& records) {
     QJsonArray array;
     for (const auto& r : records)
         array.append(toJson(r));
     return array;
 }
 
-QStringList idsOf(const QJsonArray& records)
-{
+QStringList idsOf(const QJsonArray& records) {
     QStringList ids;
     for (const QJsonValue& r : records)
         ids << r[u"id"_s].toString();
     return ids;
 }
 
-std::optional<bool> lockOf(const QJsonObject& bootstrap, const QString& assessmentId)
-{
+std::optional<bool> lockOf(const QJsonObject& bootstrap, const QString& assessmentId) {
     for (const QJsonValue& a : bootstrap[u"typed"_s][u"assessments"_s].toArray()) {
         if (a[u"id"_s].toString() == assessmentId)
             return a[u"isLocked"_s].toBool();
@@ -62,14 +58,12 @@ private:
     std::unique_ptr<SchoolService> m_service;
     std::unique_ptr<ServiceClient> m_client;
 
-    QString firstAssessment(const QString& schoolId) const
-    {
+    QString firstAssessment(const QString& schoolId) const {
         return formalAssessments(m_stores, schoolId).first().id;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         m_service = std::make_unique<SchoolService>(inMemory());
         QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         QVERIFY(m_service->port() != 0);
@@ -79,20 +73,18 @@ private Q_SLOTS:
         QVERIFY(q.exec(u"UPDATE app_users SET status = 'invited' WHERE id = 'usr-013'"_s));
     }
 
-    void sessionDescribesTheUsersSchool_data()
-    {
+    void sessionDescribesTheUsersSchool_data() {
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<int>("streams");
         QTest::newRow("principal of the secondary school") << u"usr-001"_s << u"sch-nhh"_s << 8;
         QTest::newRow("class teacher with assignments") << u"usr-003"_s << u"sch-nhh"_s << 8;
         QTest::newRow("parent") << u"usr-021"_s << u"sch-nhh"_s << 8;
-        QTest::newRow("principal of the primary school") << u"usr-014"_s << u"sch-mpa"_s
-                                                         << int(streamsOf(m_stores, u"sch-mpa"_s).size());
+        QTest::newRow("principal of the primary school")
+            << u"usr-014"_s << u"sch-mpa"_s << int(streamsOf(m_stores, u"sch-mpa"_s).size());
     }
 
-    void sessionDescribesTheUsersSchool()
-    {
+    void sessionDescribesTheUsersSchool() {
         QFETCH(QString, userId);
         QFETCH(QString, schoolId);
         QFETCH(int, streams);
@@ -106,8 +98,7 @@ private Q_SLOTS:
         QCOMPARE(session[u"streams"_s].toArray(), toArray(streamsOf(m_stores, schoolId)));
     }
 
-    void refusedRequestsCarryTheEnvelope_data()
-    {
+    void refusedRequestsCarryTheEnvelope_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("user"); // "" sends no header
@@ -122,34 +113,63 @@ private Q_SLOTS:
         };
         const QString writes = u"/api/writes/assessments"_s;
 
-        QTest::newRow("no user header") << QByteArray("GET") << u"/api/session"_s << QString() << QByteArray() << 401 << u"unauthenticated"_s;
-        QTest::newRow("unknown user") << QByteArray("GET") << u"/api/session"_s << u"usr-999"_s << QByteArray() << 401 << u"unauthenticated"_s;
-        QTest::newRow("inactive user") << QByteArray("GET") << u"/api/bootstrap"_s << u"usr-013"_s << QByteArray() << 401 << u"unauthenticated"_s;
-        QTest::newRow("unknown path") << QByteArray("GET") << u"/api/nothing-here"_s << u"usr-001"_s << QByteArray() << 404 << u"not_found"_s;
-        QTest::newRow("unknown path, no user") << QByteArray("GET") << u"/api/nothing-here"_s << QString() << QByteArray() << 401 << u"unauthenticated"_s;
-        QTest::newRow("POST to the session") << QByteArray("POST") << u"/api/session"_s << u"usr-001"_s << QByteArray("{}") << 405 << u"method_not_allowed"_s;
-        QTest::newRow("GET on a write") << QByteArray("GET") << writes << u"usr-001"_s << QByteArray() << 405 << u"method_not_allowed"_s;
-        QTest::newRow("DELETE on the bootstrap") << QByteArray("DELETE") << u"/api/bootstrap"_s << u"usr-001"_s << QByteArray() << 405 << u"method_not_allowed"_s;
-        QTest::newRow("malformed JSON") << QByteArray("POST") << writes << u"usr-001"_s << QByteArray("{\"id\": ") << 400 << u"bad_request"_s;
-        QTest::newRow("body not an object") << QByteArray("POST") << writes << u"usr-001"_s << QByteArray("[1, 2]") << 400 << u"bad_request"_s;
-        QTest::newRow("lock given as text") << QByteArray("POST") << writes << u"usr-001"_s
-                                           << QJsonDocument(QJsonObject{{u"id"_s, nhhAssessment}, {u"isLocked"_s, u"true"_s}}).toJson() << 400 << u"bad_request"_s;
-        QTest::newRow("id given as number") << QByteArray("POST") << writes << u"usr-001"_s
-                                           << QByteArray("{\"id\": 7, \"isLocked\": true}") << 400 << u"bad_request"_s;
-        QTest::newRow("lock missing") << QByteArray("POST") << writes << u"usr-001"_s
-                                     << QJsonDocument(QJsonObject{{u"id"_s, nhhAssessment}}).toJson() << 400 << u"bad_request"_s;
-        QTest::newRow("body of exactly 1 MiB is read") << QByteArray("POST") << writes << u"usr-001"_s << QByteArray(1024 * 1024, ' ') << 400 << u"bad_request"_s;
-        QTest::newRow("body over 1 MiB") << QByteArray("POST") << writes << u"usr-001"_s << QByteArray(1024 * 1024 + 1, ' ') << 413 << u"payload_too_large"_s;
-        QTest::newRow("teacher locks") << QByteArray("POST") << writes << u"usr-003"_s << lock(nhhAssessment) << 403 << u"forbidden"_s;
-        QTest::newRow("deputy locks") << QByteArray("POST") << writes << u"usr-002"_s << lock(nhhAssessment) << 403 << u"forbidden"_s;
-        QTest::newRow("parent locks") << QByteArray("POST") << writes << u"usr-021"_s << lock(nhhAssessment) << 403 << u"forbidden"_s;
-        QTest::newRow("unknown assessment") << QByteArray("POST") << writes << u"usr-001"_s << lock(u"ass-none"_s) << 404 << u"not_found"_s;
-        QTest::newRow("another school's assessment") << QByteArray("POST") << writes << u"usr-001"_s << lock(mpaAssessment) << 404 << u"not_found"_s;
-        QTest::newRow("another school's principal") << QByteArray("POST") << writes << u"usr-014"_s << lock(nhhAssessment) << 404 << u"not_found"_s;
+        QTest::newRow("no user header") << QByteArray("GET") << u"/api/session"_s << QString()
+                                        << QByteArray() << 401 << u"unauthenticated"_s;
+        QTest::newRow("unknown user") << QByteArray("GET") << u"/api/session"_s << u"usr-999"_s
+                                      << QByteArray() << 401 << u"unauthenticated"_s;
+        QTest::newRow("inactive user") << QByteArray("GET") << u"/api/bootstrap"_s << u"usr-013"_s
+                                       << QByteArray() << 401 << u"unauthenticated"_s;
+        QTest::newRow("unknown path") << QByteArray("GET") << u"/api/nothing-here"_s << u"usr-001"_s
+                                      << QByteArray() << 404 << u"not_found"_s;
+        QTest::newRow("unknown path, no user")
+            << QByteArray("GET") << u"/api/nothing-here"_s << QString() << QByteArray() << 401
+            << u"unauthenticated"_s;
+        QTest::newRow("POST to the session")
+            << QByteArray("POST") << u"/api/session"_s << u"usr-001"_s << QByteArray("{}") << 405
+            << u"method_not_allowed"_s;
+        QTest::newRow("GET on a write") << QByteArray("GET") << writes << u"usr-001"_s
+                                        << QByteArray() << 405 << u"method_not_allowed"_s;
+        QTest::newRow("DELETE on the bootstrap")
+            << QByteArray("DELETE") << u"/api/bootstrap"_s << u"usr-001"_s << QByteArray() << 405
+            << u"method_not_allowed"_s;
+        QTest::newRow("malformed JSON") << QByteArray("POST") << writes << u"usr-001"_s
+                                        << QByteArray("{\"id\": ") << 400 << u"bad_request"_s;
+        QTest::newRow("body not an object") << QByteArray("POST") << writes << u"usr-001"_s
+                                            << QByteArray("[1, 2]") << 400 << u"bad_request"_s;
+        QTest::newRow("lock given as text")
+            << QByteArray("POST") << writes << u"usr-001"_s
+            << QJsonDocument(QJsonObject{{u"id"_s, nhhAssessment}, {u"isLocked"_s, u"true"_s}})
+                   .toJson()
+            << 400 << u"bad_request"_s;
+        QTest::newRow("id given as number")
+            << QByteArray("POST") << writes << u"usr-001"_s
+            << QByteArray("{\"id\": 7, \"isLocked\": true}") << 400 << u"bad_request"_s;
+        QTest::newRow("lock missing")
+            << QByteArray("POST") << writes << u"usr-001"_s
+            << QJsonDocument(QJsonObject{{u"id"_s, nhhAssessment}}).toJson() << 400
+            << u"bad_request"_s;
+        QTest::newRow("body of exactly 1 MiB is read")
+            << QByteArray("POST") << writes << u"usr-001"_s << QByteArray(1024 * 1024, ' ') << 400
+            << u"bad_request"_s;
+        QTest::newRow("body over 1 MiB")
+            << QByteArray("POST") << writes << u"usr-001"_s << QByteArray(1024 * 1024 + 1, ' ')
+            << 413 << u"payload_too_large"_s;
+        QTest::newRow("teacher locks") << QByteArray("POST") << writes << u"usr-003"_s
+                                       << lock(nhhAssessment) << 403 << u"forbidden"_s;
+        QTest::newRow("deputy locks") << QByteArray("POST") << writes << u"usr-002"_s
+                                      << lock(nhhAssessment) << 403 << u"forbidden"_s;
+        QTest::newRow("parent locks") << QByteArray("POST") << writes << u"usr-021"_s
+                                      << lock(nhhAssessment) << 403 << u"forbidden"_s;
+        QTest::newRow("unknown assessment") << QByteArray("POST") << writes << u"usr-001"_s
+                                            << lock(u"ass-none"_s) << 404 << u"not_found"_s;
+        QTest::newRow("another school's assessment")
+            << QByteArray("POST") << writes << u"usr-001"_s << lock(mpaAssessment) << 404
+            << u"not_found"_s;
+        QTest::newRow("another school's principal") << QByteArray("POST") << writes << u"usr-014"_s
+                                                    << lock(nhhAssessment) << 404 << u"not_found"_s;
     }
 
-    void refusedRequestsCarryTheEnvelope()
-    {
+    void refusedRequestsCarryTheEnvelope() {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QString, user);
@@ -158,7 +178,8 @@ private Q_SLOTS:
         QFETCH(QString, code);
         const QJsonObject before = m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json();
 
-        const HttpAnswer answer = m_client->send(method, path, user.isEmpty() ? std::nullopt : std::optional(user), body);
+        const HttpAnswer answer =
+            m_client->send(method, path, user.isEmpty() ? std::nullopt : std::optional(user), body);
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.contentType, QByteArray("application/json"));
         QCOMPARE(answer.errorCode(), code);
@@ -169,8 +190,7 @@ private Q_SLOTS:
         QCOMPARE(m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json(), before);
     }
 
-    void bootstrapCarriesEveryCollection()
-    {
+    void bootstrapCarriesEveryCollection() {
         const HttpAnswer answer = m_client->get(u"/api/bootstrap"_s, u"usr-001"_s);
         QCOMPARE(answer.status, 200);
         const QJsonObject typed = answer.json()[u"typed"_s].toObject();
@@ -198,19 +218,19 @@ private Q_SLOTS:
         const QList<Student> students = studentsOf(m_stores, u"sch-nhh"_s);
         QVERIFY(students.size() > 11); // the synthesised students are materialised too
         QCOMPARE(idsOf(typed[u"students"_s].toArray()), idsOf(toArray(students)));
-        QCOMPARE(idsOf(typed[u"staff"_s].toArray()), idsOf(toArray(staffOf(m_stores, u"sch-nhh"_s))));
+        QCOMPARE(idsOf(typed[u"staff"_s].toArray()),
+                 idsOf(toArray(staffOf(m_stores, u"sch-nhh"_s))));
     }
 
-    void parentBootstrapIsScoped()
-    {
+    void parentBootstrapIsScoped() {
         const QJsonObject full = m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json();
         const HttpAnswer answer = m_client->get(u"/api/bootstrap"_s, u"usr-021"_s);
         QCOMPARE(answer.status, 200);
         const QJsonObject parent = answer.json();
 
-        const QStringList shared{u"schools"_s, u"academicYears"_s, u"terms"_s, u"campuses"_s,
-                                 u"departments"_s, u"classes"_s, u"streams"_s, u"settings"_s,
-                                 u"grading"_s, u"announcements"_s};
+        const QStringList shared{u"schools"_s,     u"academicYears"_s, u"terms"_s,   u"campuses"_s,
+                                 u"departments"_s, u"classes"_s,       u"streams"_s, u"settings"_s,
+                                 u"grading"_s,     u"announcements"_s};
         for (const QString& section : {u"typed"_s, u"raw"_s}) {
             const QJsonObject mine = parent[section].toObject();
             const QJsonObject all = full[section].toObject();
@@ -235,16 +255,14 @@ private Q_SLOTS:
                  userById(m_stores, u"usr-021"_s)->assignments.size());
     }
 
-    void principalLockIsStored_data()
-    {
+    void principalLockIsStored_data() {
         QTest::addColumn<bool>("locked");
         QTest::newRow("lock") << true;
         QTest::newRow("unlock") << false;
         QTest::newRow("lock again") << true;
     }
 
-    void principalLockIsStored()
-    {
+    void principalLockIsStored() {
         QFETCH(bool, locked);
         const QString id = firstAssessment(u"sch-nhh"_s);
         const HttpAnswer answer = m_client->post(u"/api/writes/assessments"_s, u"usr-001"_s,
@@ -258,23 +276,23 @@ private Q_SLOTS:
                  formalAssessments(m_stores, u"sch-mpa"_s).first().isLocked);
     }
 
-    void teacherCreatedAssessmentHasNoSchoolLock()
-    {
+    void teacherCreatedAssessmentHasNoSchoolLock() {
         const QString id = formalAssessments(m_stores, u"sch-nhh"_s).last().id;
         QSqlQuery q(m_service->database()->connection());
         q.prepare(u"UPDATE assessments SET created_by = 'stf-003' WHERE id = ?"_s);
         q.addBindValue(id);
         QVERIFY(q.exec());
         const QJsonObject before = m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json();
-        const HttpAnswer answer = m_client->post(u"/api/writes/assessments"_s, u"usr-001"_s,
-                                                 {{u"id"_s, id}, {u"isLocked"_s, !*lockOf(before, id)}});
+        const HttpAnswer answer =
+            m_client->post(u"/api/writes/assessments"_s, u"usr-001"_s,
+                           {{u"id"_s, id}, {u"isLocked"_s, !*lockOf(before, id)}});
         QCOMPARE(answer.status, 409);
         QCOMPARE(answer.errorCode(), u"conflict"_s);
-        QCOMPARE(lockOf(m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json(), id), lockOf(before, id));
+        QCOMPARE(lockOf(m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json(), id),
+                 lockOf(before, id));
     }
 
-    void accessKeyIsRequiredWhenConfigured_data()
-    {
+    void accessKeyIsRequiredWhenConfigured_data() {
         QTest::addColumn<QByteArray>("offered"); // empty sends no key
         QTest::addColumn<int>("status");
         QTest::newRow("right key") << QByteArray("correct horse battery staple") << 200;
@@ -283,8 +301,7 @@ private Q_SLOTS:
         QTest::newRow("prefix of the key") << QByteArray("correct horse") << 401;
     }
 
-    void accessKeyIsRequiredWhenConfigured()
-    {
+    void accessKeyIsRequiredWhenConfigured() {
         QFETCH(QByteArray, offered);
         QFETCH(int, status);
         ServiceOptions options = inMemory();
@@ -301,8 +318,7 @@ private Q_SLOTS:
             QCOMPARE(answer.errorCode(), u"unauthenticated"_s);
     }
 
-    void listenOffLoopbackNeedsTlsAndKey_data()
-    {
+    void listenOffLoopbackNeedsTlsAndKey_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<bool>("starts");
@@ -315,8 +331,7 @@ private Q_SLOTS:
         QTest::newRow("IPv6 any") << u"::"_s << true << false;
     }
 
-    void listenOffLoopbackNeedsTlsAndKey()
-    {
+    void listenOffLoopbackNeedsTlsAndKey() {
         QFETCH(QString, host);
         QFETCH(bool, withKey);
         QFETCH(bool, starts);
@@ -330,13 +345,13 @@ private Q_SLOTS:
             QSKIP("No IPv6 loopback on this machine");
         QCOMPARE(started, starts);
         if (!starts) {
-            QVERIFY(service.errorString().contains(u"TLS"_s) || service.errorString().contains(u"HTTPS"_s));
+            QVERIFY(service.errorString().contains(u"TLS"_s) ||
+                    service.errorString().contains(u"HTTPS"_s));
             QCOMPARE(service.port(), quint16(0));
         }
     }
 
-    void databaseFileKeepsWritesAcrossRestarts()
-    {
+    void databaseFileKeepsWritesAcrossRestarts() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         ServiceOptions options = inMemory();
@@ -347,8 +362,11 @@ private Q_SLOTS:
             SchoolService first(options);
             QVERIFY2(first.start(), qPrintable(first.errorString()));
             ServiceClient client(first.baseUrl());
-            QCOMPARE(client.post(u"/api/writes/assessments"_s, u"usr-001"_s,
-                                 {{u"id"_s, id}, {u"isLocked"_s, locked}}).status, 200);
+            QCOMPARE(client
+                         .post(u"/api/writes/assessments"_s, u"usr-001"_s,
+                               {{u"id"_s, id}, {u"isLocked"_s, locked}})
+                         .status,
+                     200);
         }
         SchoolService second(options);
         QVERIFY2(second.start(), qPrintable(second.errorString()));
@@ -356,7 +374,8 @@ private Q_SLOTS:
         const QJsonObject bootstrap = client.get(u"/api/bootstrap"_s, u"usr-001"_s).json();
         QCOMPARE(lockOf(bootstrap, id), locked);
         // Seeded once: a restart adds no second copy of the school.
-        QCOMPARE(bootstrap[u"raw"_s][u"app_users"_s].toArray().size(), usersOf(m_stores, u"sch-nhh"_s).size());
+        QCOMPARE(bootstrap[u"raw"_s][u"app_users"_s].toArray().size(),
+                 usersOf(m_stores, u"sch-nhh"_s).size());
     }
 };
 

@@ -11,8 +11,7 @@ class TestServiceOptions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void commandLine_data()
-    {
+    void commandLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("host"); // "" when the line is refused
         QTest::addColumn<int>("port");
@@ -20,29 +19,41 @@ private Q_SLOTS:
         QTest::addColumn<bool>("large");
 
         QTest::newRow("defaults") << QStringList{} << u"127.0.0.1"_s << 8787 << QString() << false;
-        QTest::newRow("listen address") << QStringList{u"--listen"_s, u"localhost:9000"_s} << u"localhost"_s << 9000 << QString() << false;
-        QTest::newRow("bracketed IPv6") << QStringList{u"--listen"_s, u"[::1]:8080"_s} << u"::1"_s << 8080 << QString() << false;
-        QTest::newRow("port 0") << QStringList{u"--listen"_s, u"127.0.0.1:0"_s} << u"127.0.0.1"_s << 0 << QString() << false;
+        QTest::newRow("listen address") << QStringList{u"--listen"_s, u"localhost:9000"_s}
+                                        << u"localhost"_s << 9000 << QString() << false;
+        QTest::newRow("bracketed IPv6") << QStringList{u"--listen"_s, u"[::1]:8080"_s} << u"::1"_s
+                                        << 8080 << QString() << false;
+        QTest::newRow("port 0") << QStringList{u"--listen"_s, u"127.0.0.1:0"_s} << u"127.0.0.1"_s
+                                << 0 << QString() << false;
         QTest::newRow("memory database, large seed")
-            << QStringList{u"--database"_s, u":memory:"_s, u"--seed"_s, u"large"_s} << u"127.0.0.1"_s << 8787 << u":memory:"_s << true;
+            << QStringList{u"--database"_s, u":memory:"_s, u"--seed"_s, u"large"_s}
+            << u"127.0.0.1"_s << 8787 << u":memory:"_s << true;
         QTest::newRow("postgres") << QStringList{u"--database=postgres://k:pw@db:5432/kitabora"_s}
-                                  << u"127.0.0.1"_s << 8787 << u"postgres://k:pw@db:5432/kitabora"_s << false;
-        QTest::newRow("listen without port") << QStringList{u"--listen"_s, u"127.0.0.1"_s} << QString() << 0 << QString() << false;
-        QTest::newRow("port out of range") << QStringList{u"--listen"_s, u"127.0.0.1:70000"_s} << QString() << 0 << QString() << false;
-        QTest::newRow("unknown seed") << QStringList{u"--seed"_s, u"huge"_s} << QString() << 0 << QString() << false;
-        QTest::newRow("unknown option") << QStringList{u"--verbose"_s} << QString() << 0 << QString() << false;
-        QTest::newRow("stray argument") << QStringList{u"serve"_s} << QString() << 0 << QString() << false;
-        QTest::newRow("missing key file") << QStringList{u"--access-key-file"_s, u"/nonexistent/key"_s} << QString() << 0 << QString() << false;
+                                  << u"127.0.0.1"_s << 8787 << u"postgres://k:pw@db:5432/kitabora"_s
+                                  << false;
+        QTest::newRow("listen without port")
+            << QStringList{u"--listen"_s, u"127.0.0.1"_s} << QString() << 0 << QString() << false;
+        QTest::newRow("port out of range") << QStringList{u"--listen"_s, u"127.0.0.1:70000"_s}
+                                           << QString() << 0 << QString() << false;
+        QTest::newRow("unknown seed")
+            << QStringList{u"--seed"_s, u"huge"_s} << QString() << 0 << QString() << false;
+        QTest::newRow("unknown option")
+            << QStringList{u"--verbose"_s} << QString() << 0 << QString() << false;
+        QTest::newRow("stray argument")
+            << QStringList{u"serve"_s} << QString() << 0 << QString() << false;
+        QTest::newRow("missing key file")
+            << QStringList{u"--access-key-file"_s, u"/nonexistent/key"_s} << QString() << 0
+            << QString() << false;
     }
 
-    void commandLine()
-    {
+    void commandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, host);
         QFETCH(int, port);
         QFETCH(QString, database);
         QFETCH(bool, large);
-        const ParsedOptions parsed = parseServiceOptions(QStringList{u"kitabora-service"_s} + arguments, {});
+        const ParsedOptions parsed =
+            parseServiceOptions(QStringList{u"kitabora-service"_s} + arguments, {});
         if (host.isEmpty()) {
             QVERIFY(!parsed.options);
             QVERIFY(!parsed.error.isEmpty());
@@ -56,8 +67,7 @@ private Q_SLOTS:
         QVERIFY(parsed.options->accessKey.isEmpty());
     }
 
-    void accessKeySources()
-    {
+    void accessKeySources() {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"key"_s);
         QFile file(path);
@@ -69,17 +79,19 @@ private Q_SLOTS:
 
         const auto fromEnvironment = parseServiceOptions({u"kitabora-service"_s}, environment);
         QCOMPARE(fromEnvironment.options->accessKey, QByteArray("from-the-environment"));
-        const auto fromFile = parseServiceOptions({u"kitabora-service"_s, u"--access-key-file"_s, path}, environment);
+        const auto fromFile =
+            parseServiceOptions({u"kitabora-service"_s, u"--access-key-file"_s, path}, environment);
         QCOMPARE(fromFile.options->accessKey, QByteArray("from-the-file"));
 
         QFile empty(dir.filePath(u"empty"_s));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        QVERIFY(!parseServiceOptions({u"kitabora-service"_s, u"--access-key-file"_s, empty.fileName()}, {}).options);
+        QVERIFY(!parseServiceOptions(
+                     {u"kitabora-service"_s, u"--access-key-file"_s, empty.fileName()}, {})
+                     .options);
     }
 
-    void listenPolicy_data()
-    {
+    void listenPolicy_data() {
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("tls");
         QTest::addColumn<bool>("key");
@@ -93,8 +105,7 @@ private Q_SLOTS:
         QTest::newRow("host name") << u"school.example"_s << false << false << false;
     }
 
-    void listenPolicy()
-    {
+    void listenPolicy() {
         QFETCH(QString, host);
         QFETCH(bool, tls);
         QFETCH(bool, key);
@@ -110,26 +121,27 @@ private Q_SLOTS:
         QCOMPARE(!listenRefusal(options).has_value(), allowed);
     }
 
-    void databaseLocation_data()
-    {
+    void databaseLocation_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("kind"); // -1 refused
         QTest::addColumn<QString>("described");
-        QTest::newRow("memory") << u":memory:"_s << int(DatabaseLocation::Kind::SqliteMemory) << u"SQLite in memory"_s;
-        QTest::newRow("file") << u"/tmp/k.sqlite"_s << int(DatabaseLocation::Kind::SqliteFile) << u"SQLite file /tmp/k.sqlite"_s;
+        QTest::newRow("memory") << u":memory:"_s << int(DatabaseLocation::Kind::SqliteMemory)
+                                << u"SQLite in memory"_s;
+        QTest::newRow("file") << u"/tmp/k.sqlite"_s << int(DatabaseLocation::Kind::SqliteFile)
+                              << u"SQLite file /tmp/k.sqlite"_s;
         QTest::newRow("postgres, password kept out of descriptions")
-            << u"postgres://kit:s%40cret@db.local:6543/school"_s << int(DatabaseLocation::Kind::Postgres)
-            << u"PostgreSQL kit@db.local:6543/school"_s;
+            << u"postgres://kit:s%40cret@db.local:6543/school"_s
+            << int(DatabaseLocation::Kind::Postgres) << u"PostgreSQL kit@db.local:6543/school"_s;
         QTest::newRow("postgresql scheme, default port, sslmode")
-            << u"postgresql://kit@db/school?sslmode=require"_s << int(DatabaseLocation::Kind::Postgres)
-            << u"PostgreSQL kit@db:5432/school"_s;
+            << u"postgresql://kit@db/school?sslmode=require"_s
+            << int(DatabaseLocation::Kind::Postgres) << u"PostgreSQL kit@db:5432/school"_s;
         QTest::newRow("postgres without database") << u"postgres://kit@db"_s << -1 << QString();
-        QTest::newRow("postgres with an unknown option") << u"postgres://kit@db/s?options=-c%20x"_s << -1 << QString();
+        QTest::newRow("postgres with an unknown option")
+            << u"postgres://kit@db/s?options=-c%20x"_s << -1 << QString();
         QTest::newRow("empty") << u" "_s << -1 << QString();
     }
 
-    void databaseLocation()
-    {
+    void databaseLocation() {
         QFETCH(QString, text);
         QFETCH(int, kind);
         QFETCH(QString, described);

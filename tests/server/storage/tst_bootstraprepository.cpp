@@ -16,8 +16,7 @@ using namespace kitabora;
 namespace {
 
 // The first place where two JSON values differ, as a readable path; empty when equal.
-QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, const QString& path)
-{
+QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, const QString& path) {
     if (expected.isObject() && actual.isObject()) {
         const QJsonObject e = expected.toObject();
         const QJsonObject a = actual.toObject();
@@ -36,13 +35,15 @@ QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, co
         if (e.size() != a.size())
             return u"%1: %2 items expected, %3 read"_s.arg(path).arg(e.size()).arg(a.size());
         for (qsizetype i = 0; i < e.size(); ++i) {
-            const QString d = firstDifference(e.at(i), a.at(i), path + u'[' + QString::number(i) + u']');
+            const QString d =
+                firstDifference(e.at(i), a.at(i), path + u'[' + QString::number(i) + u']');
             if (!d.isEmpty())
                 return d;
         }
         return {};
     }
-    const bool sameNumber = expected.isDouble() && actual.isDouble() && expected.toDouble() == actual.toDouble();
+    const bool sameNumber =
+        expected.isDouble() && actual.isDouble() && expected.toDouble() == actual.toDouble();
     if (sameNumber || expected == actual)
         return {};
     auto text = [](const QJsonValue& v) {
@@ -53,8 +54,7 @@ QString firstDifference(const QJsonValue& expected, const QJsonValue& actual, co
 
 // Raw rows are read with every column of their table; a column the payload
 // left out reads as null.
-QJsonObject withEveryColumn(const QJsonObject& payload)
-{
+QJsonObject withEveryColumn(const QJsonObject& payload) {
     QJsonObject raw = payload.value(u"raw"_s).toObject();
     for (const TableDescription& table : bootstrapTables()) {
         if (table.section != Section::Raw)
@@ -75,13 +75,11 @@ QJsonObject withEveryColumn(const QJsonObject& payload)
 
 // PostgreSQL runs too when KITABORA_TEST_POSTGRES names a database the tests
 // may empty, e.g. postgres://kit@127.0.0.1:5432/kitabora_test.
-QString postgresForTests()
-{
+QString postgresForTests() {
     return qEnvironmentVariable("KITABORA_TEST_POSTGRES");
 }
 
-std::unique_ptr<Database> emptyDatabase(const QString& where = u":memory:"_s)
-{
+std::unique_ptr<Database> emptyDatabase(const QString& where = u":memory:"_s) {
     const std::optional<DatabaseLocation> location = DatabaseLocation::parse(where, nullptr);
     auto database = std::make_unique<Database>(*location);
     QString error;
@@ -95,14 +93,12 @@ std::unique_ptr<Database> emptyDatabase(const QString& where = u":memory:"_s)
     return database;
 }
 
-void addDatabaseColumn()
-{
+void addDatabaseColumn() {
     QTest::addColumn<QString>("database");
 }
 
 // One row per database the tests can reach.
-QList<QPair<QByteArray, QString>> databases()
-{
+QList<QPair<QByteArray, QString>> databases() {
     QList<QPair<QByteArray, QString>> list{{"SQLite", u":memory:"_s}};
     if (!postgresForTests().isEmpty())
         list.append({"PostgreSQL", postgresForTests()});
@@ -115,8 +111,7 @@ class TestBootstrapRepository : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void schemaCoversEveryWireTable()
-    {
+    void schemaCoversEveryWireTable() {
         const auto database = emptyDatabase();
         QStringList typedMembers;
         for (const TableSpec& t : database->tables()) {
@@ -139,20 +134,21 @@ private Q_SLOTS:
         QCOMPARE(typedMembers, declaredMembers);
     }
 
-    void storedPayloadReadsBackUnchanged_data()
-    {
+    void storedPayloadReadsBackUnchanged_data() {
         addDatabaseColumn();
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<bool>("large");
         for (const auto& [name, where] : databases()) {
-            QTest::addRow("%s, secondary demonstration school", name.constData()) << where << u"sch-nhh"_s << false;
-            QTest::addRow("%s, primary demonstration school", name.constData()) << where << u"sch-mpa"_s << false;
-            QTest::addRow("%s, large school", name.constData()) << where << QString::fromUtf16(kLargeSchoolId) << true;
+            QTest::addRow("%s, secondary demonstration school", name.constData())
+                << where << u"sch-nhh"_s << false;
+            QTest::addRow("%s, primary demonstration school", name.constData())
+                << where << u"sch-mpa"_s << false;
+            QTest::addRow("%s, large school", name.constData())
+                << where << QString::fromUtf16(kLargeSchoolId) << true;
         }
     }
 
-    void storedPayloadReadsBackUnchanged()
-    {
+    void storedPayloadReadsBackUnchanged() {
         QFETCH(QString, database);
         QFETCH(QString, schoolId);
         QFETCH(bool, large);
@@ -167,18 +163,19 @@ private Q_SLOTS:
         QVERIFY2(writeBootstrap(*db, schoolId, payload, &error), qPrintable(error));
         QVERIFY2(transaction.commit(&error), qPrintable(error));
 
-        const std::optional<QJsonObject> read = readBootstrap(*db, {schoolId, std::nullopt}, &error);
+        const std::optional<QJsonObject> read =
+            readBootstrap(*db, {schoolId, std::nullopt}, &error);
         QVERIFY2(read, qPrintable(error));
         QCOMPARE(firstDifference(withEveryColumn(payload), *read, u"payload"_s), QString());
     }
 
-    void schoolsAreKeptApart()
-    {
+    void schoolsAreKeptApart() {
         const Stores stores = Stores::demonstration();
         const auto database = emptyDatabase();
         QString error;
         for (const QString& id : {u"sch-nhh"_s, u"sch-mpa"_s})
-            QVERIFY2(writeBootstrap(*database, id, bootstrapPayload(stores, id), &error), qPrintable(error));
+            QVERIFY2(writeBootstrap(*database, id, bootstrapPayload(stores, id), &error),
+                     qPrintable(error));
         const auto read = readBootstrap(*database, {u"sch-mpa"_s, std::nullopt}, &error);
         QVERIFY2(read, qPrintable(error));
         const QJsonObject raw = read->value(u"raw"_s).toObject();
@@ -192,24 +189,24 @@ private Q_SLOTS:
             QCOMPARE(s[u"schoolId"_s].toString(), u"sch-mpa"_s);
     }
 
-    void failedWriteLeavesNothingBehind_data()
-    {
+    void failedWriteLeavesNothingBehind_data() {
         addDatabaseColumn();
         for (const auto& [name, where] : databases())
             QTest::newRow(name.constData()) << where;
     }
 
-    void failedWriteLeavesNothingBehind()
-    {
+    void failedWriteLeavesNothingBehind() {
         QFETCH(QString, database);
         const Stores stores = Stores::demonstration();
         const auto db = emptyDatabase(database);
         QString error;
         {
             Transaction transaction(*db);
-            QVERIFY(writeBootstrap(*db, u"sch-nhh"_s, bootstrapPayload(stores, u"sch-nhh"_s), &error));
+            QVERIFY(
+                writeBootstrap(*db, u"sch-nhh"_s, bootstrapPayload(stores, u"sch-nhh"_s), &error));
             // The same school again collides on its row keys half-way through.
-            QVERIFY(!writeBootstrap(*db, u"sch-nhh"_s, bootstrapPayload(stores, u"sch-nhh"_s), &error));
+            QVERIFY(
+                !writeBootstrap(*db, u"sch-nhh"_s, bootstrapPayload(stores, u"sch-nhh"_s), &error));
         }
         const auto read = readBootstrap(*db, {u"sch-nhh"_s, std::nullopt}, &error);
         QVERIFY2(read, qPrintable(error));
@@ -217,23 +214,27 @@ private Q_SLOTS:
         QVERIFY(read->value(u"raw"_s)[u"app_users"_s].toArray().isEmpty());
     }
 
-    void assessmentLocks_data()
-    {
+    void assessmentLocks_data() {
         addDatabaseColumn();
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("assessmentId"); // "" picks the school's first formal assessment
         QTest::addColumn<bool>("teacherCreated");
         QTest::addColumn<int>("outcome");
         for (const auto& [name, where] : databases()) {
-            QTest::addRow("%s, formal assessment", name.constData()) << where << u"sch-nhh"_s << QString() << false << int(LockOutcome::Stored);
-            QTest::addRow("%s, unknown id", name.constData()) << where << u"sch-nhh"_s << u"ass-none"_s << false << int(LockOutcome::UnknownAssessment);
-            QTest::addRow("%s, id of another school", name.constData()) << where << u"sch-mpa"_s << QString() << false << int(LockOutcome::UnknownAssessment);
-            QTest::addRow("%s, teacher-created", name.constData()) << where << u"sch-nhh"_s << QString() << true << int(LockOutcome::TeacherCreated);
+            QTest::addRow("%s, formal assessment", name.constData())
+                << where << u"sch-nhh"_s << QString() << false << int(LockOutcome::Stored);
+            QTest::addRow("%s, unknown id", name.constData())
+                << where << u"sch-nhh"_s << u"ass-none"_s << false
+                << int(LockOutcome::UnknownAssessment);
+            QTest::addRow("%s, id of another school", name.constData())
+                << where << u"sch-mpa"_s << QString() << false
+                << int(LockOutcome::UnknownAssessment);
+            QTest::addRow("%s, teacher-created", name.constData())
+                << where << u"sch-nhh"_s << QString() << true << int(LockOutcome::TeacherCreated);
         }
     }
 
-    void assessmentLocks()
-    {
+    void assessmentLocks() {
         QFETCH(QString, database);
         QFETCH(QString, schoolId);
         QFETCH(QString, assessmentId);

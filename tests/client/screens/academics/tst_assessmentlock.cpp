@@ -17,8 +17,7 @@ QList<FakeService::Request> writes(const FakeService& service) {
     return service.requestsTo("/api/writes/");
 }
 
-std::optional<bool> lockOf(const Stores& stores, const QString& id)
-{
+std::optional<bool> lockOf(const Stores& stores, const QString& id) {
     for (const Assessment& a : stores.assessments.formal)
         if (a.id == id)
             return a.isLocked;
@@ -36,8 +35,7 @@ private Q_SLOTS:
     void unknownAssessmentChangesAndSendsNothing();
 };
 
-void TestAssessmentLock::localStateWinsAndIsMirrored_data()
-{
+void TestAssessmentLock::localStateWinsAndIsMirrored_data() {
     QTest::addColumn<bool>("startLocked");
     QTest::addColumn<bool>("locked");
 
@@ -45,8 +43,7 @@ void TestAssessmentLock::localStateWinsAndIsMirrored_data()
     QTest::newRow("unlock a locked assessment") << true << false;
 }
 
-void TestAssessmentLock::localStateWinsAndIsMirrored()
-{
+void TestAssessmentLock::localStateWinsAndIsMirrored() {
     QFETCH(bool, startLocked);
     QFETCH(bool, locked);
 
@@ -73,8 +70,7 @@ void TestAssessmentLock::localStateWinsAndIsMirrored()
     QVERIFY(f.toastTexts().isEmpty());
 }
 
-void TestAssessmentLock::unknownAssessmentChangesAndSendsNothing()
-{
+void TestAssessmentLock::unknownAssessmentChangesAndSendsNothing() {
     const auto service = sessionService();
     ScreenFixture f(service->baseUrl());
     QVERIFY(f.signIn(u"usr-001"_s));

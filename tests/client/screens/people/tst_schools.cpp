@@ -17,18 +17,15 @@ using namespace kitabora::testing;
 
 namespace {
 
-StatCard* stat(const Schools& screen, const QString& name)
-{
+StatCard* stat(const Schools& screen, const QString& name) {
     return screen.findChild<StatCard*>(name);
 }
 
-QString subOf(const StatCard* card)
-{
+QString subOf(const StatCard* card) {
     return card->findChild<QLabel*>(u"statSub"_s)->text();
 }
 
-Card* cardTitled(const Schools& screen, const QString& title)
-{
+Card* cardTitled(const Schools& screen, const QString& title) {
     for (Card* card : screen.findChildren<Card*>())
         if (labelTexts(card).contains(title))
             return card;
@@ -36,16 +33,14 @@ Card* cardTitled(const Schools& screen, const QString& title)
 }
 
 // Each calendar line of a card as its texts joined by " | ".
-QStringList calendarLines(const Card* card)
-{
+QStringList calendarLines(const Card* card) {
     QStringList out;
     for (const QWidget* line : card->findChildren<QWidget*>(u"calendarLine"_s))
         out.append(labelTexts(line).join(u" | "_s));
     return out;
 }
 
-SchoolCard* currentCard(const Schools& screen)
-{
+SchoolCard* currentCard(const Schools& screen) {
     for (SchoolCard* card : screen.findChildren<SchoolCard*>())
         if (card->isCurrent())
             return card;
@@ -65,23 +60,24 @@ private Q_SLOTS:
     void departmentsAndClasses();
 };
 
-void TestSchools::statCardsDescribeTheCurrentSchool_data()
-{
+void TestSchools::statCardsDescribeTheCurrentSchool_data() {
     QTest::addColumn<QString>("schoolId");
     QTest::addColumn<bool>("withoutCampuses");
     QTest::addColumn<QStringList>("values"); // schools, campuses, classes, years
     QTest::addColumn<QStringList>("subs");   // campuses, classes
 
-    QTest::newRow("secondary school") << u"sch-nhh"_s << false
-        << QStringList{u"2"_s, u"2"_s, u"4"_s, u"3"_s} << QStringList{u"NHH"_s, u"8 streams"_s};
-    QTest::newRow("primary school") << u"sch-mpa"_s << false
-        << QStringList{u"2"_s, u"1"_s, u"5"_s, u"2"_s} << QStringList{u"MPA"_s, u"5 streams"_s};
-    QTest::newRow("school without a campus") << u"sch-mpa"_s << true
-        << QStringList{u"2"_s, u"0"_s, u"5"_s, u"2"_s} << QStringList{u"MPA"_s, u"5 streams"_s};
+    QTest::newRow("secondary school")
+        << u"sch-nhh"_s << false << QStringList{u"2"_s, u"2"_s, u"4"_s, u"3"_s}
+        << QStringList{u"NHH"_s, u"8 streams"_s};
+    QTest::newRow("primary school")
+        << u"sch-mpa"_s << false << QStringList{u"2"_s, u"1"_s, u"5"_s, u"2"_s}
+        << QStringList{u"MPA"_s, u"5 streams"_s};
+    QTest::newRow("school without a campus")
+        << u"sch-mpa"_s << true << QStringList{u"2"_s, u"0"_s, u"5"_s, u"2"_s}
+        << QStringList{u"MPA"_s, u"5 streams"_s};
 }
 
-void TestSchools::statCardsDescribeTheCurrentSchool()
-{
+void TestSchools::statCardsDescribeTheCurrentSchool() {
     QFETCH(QString, schoolId);
     QFETCH(bool, withoutCampuses);
     QFETCH(QStringList, values);
@@ -89,7 +85,8 @@ void TestSchools::statCardsDescribeTheCurrentSchool()
 
     ScreenFixture f;
     if (withoutCampuses)
-        f.stores.structure.campuses.removeIf([&](const Campus& c) { return c.schoolId == schoolId; });
+        f.stores.structure.campuses.removeIf(
+            [&](const Campus& c) { return c.schoolId == schoolId; });
     f.school.setSchoolId(schoolId);
     Schools screen(f.context);
 
@@ -101,28 +98,27 @@ void TestSchools::statCardsDescribeTheCurrentSchool()
     QCOMPARE(stat(screen, u"statAcademicYears"_s)->value(), values.at(3));
 }
 
-void TestSchools::calendarListsEveryTermOfTheSchool()
-{
+void TestSchools::calendarListsEveryTermOfTheSchool() {
     ScreenFixture f;
     Schools screen(f.context);
 
     const Card* years = cardTitled(screen, u"Academic Years"_s);
     QVERIFY(years);
-    QCOMPARE(calendarLines(years), (QStringList{u"2024 | Closed"_s, u"2025 | Closed"_s, u"2026 | Current"_s}));
+    QCOMPARE(calendarLines(years),
+             (QStringList{u"2024 | Closed"_s, u"2025 | Closed"_s, u"2026 | Current"_s}));
 
     const Card* terms = cardTitled(screen, u"Terms — 2026"_s);
     QVERIFY(terms);
     // The 2025 term belongs to the school, so it is listed under the 2026 title too.
     QCOMPARE(calendarLines(terms), (QStringList{
-        u"Term 3 | 25 Aug 2025 – 21 Nov 2025"_s,
-        u"Term 1 | 5 Jan 2026 – 10 Apr 2026"_s,
-        u"Term 2 | 4 May 2026 – 14 Aug 2026 | Current"_s,
-        u"Term 3 | 31 Aug 2026 – 20 Nov 2026"_s,
-    }));
+                                       u"Term 3 | 25 Aug 2025 – 21 Nov 2025"_s,
+                                       u"Term 1 | 5 Jan 2026 – 10 Apr 2026"_s,
+                                       u"Term 2 | 4 May 2026 – 14 Aug 2026 | Current"_s,
+                                       u"Term 3 | 31 Aug 2026 – 20 Nov 2026"_s,
+                                   }));
 }
 
-void TestSchools::clickingACardSwitchesSchoolWhenNobodyIsSignedIn()
-{
+void TestSchools::clickingACardSwitchesSchoolWhenNobodyIsSignedIn() {
     ScreenFixture f;
     Schools screen(f.context);
     screen.resize(1280, 800);
@@ -148,8 +144,7 @@ void TestSchools::clickingACardSwitchesSchoolWhenNobodyIsSignedIn()
     QCOMPARE(stat(screen, u"statClasses"_s)->value(), u"5"_s);
 }
 
-void TestSchools::departmentsAndClasses()
-{
+void TestSchools::departmentsAndClasses() {
     ScreenFixture f;
     Schools screen(f.context);
 
@@ -170,7 +165,8 @@ void TestSchools::departmentsAndClasses()
     QCOMPARE(departments->model()->index(0, 1).data().toString(), u"James Mwangi"_s);
     QVERIFY(alignment(departments, 2) & Qt::AlignRight);
 
-    f.stores.structure.departments.removeIf([](const Department& d) { return d.schoolId == u"sch-nhh"; });
+    f.stores.structure.departments.removeIf(
+        [](const Department& d) { return d.schoolId == u"sch-nhh"; });
     f.school.refresh();
     auto* stack = screen.findChild<QWidget*>(u"departmentsTab"_s)->findChild<QStackedWidget*>();
     auto* empty = qobject_cast<EmptyState*>(stack->currentWidget());

@@ -18,20 +18,32 @@ using namespace kitabora::testing;
 
 namespace {
 
-StaffMember member(const QString& id, const QString& schoolId, const QString& staffNo, const QString& name,
-                   const QString& department, const QString& position, const QString& employment,
-                   std::optional<QString> tsc, const QStringList& subjects, const QString& status)
-{
-    return {id, schoolId, staffNo, name, u"teacher"_s, department, position, u"+254 700 000 000"_s,
-            u"someone@school.ac.ke"_s, employment, tsc, subjects, u"2019-01-07"_s, status};
+StaffMember member(const QString& id, const QString& schoolId, const QString& staffNo,
+                   const QString& name, const QString& department, const QString& position,
+                   const QString& employment, std::optional<QString> tsc,
+                   const QStringList& subjects, const QString& status) {
+    return {id,
+            schoolId,
+            staffNo,
+            name,
+            u"teacher"_s,
+            department,
+            position,
+            u"+254 700 000 000"_s,
+            u"someone@school.ac.ke"_s,
+            employment,
+            tsc,
+            subjects,
+            u"2019-01-07"_s,
+            status};
 }
 
 // A small register whose every row tells one filter case apart.
-void useSmallRegister(Stores& stores)
-{
+void useSmallRegister(Stores& stores) {
     stores.staff.members = {
         member(u"s1"_s, u"sch-nhh"_s, u"NHH/001"_s, u"James Mwangi"_s, u"Mathematics"_s,
-               u"HOD Mathematics"_s, u"TSC"_s, u"554123"_s, {u"Mathematics"_s, u"Physics"_s}, u"active"_s),
+               u"HOD Mathematics"_s, u"TSC"_s, u"554123"_s, {u"Mathematics"_s, u"Physics"_s},
+               u"active"_s),
         member(u"s2"_s, u"sch-nhh"_s, u"NHH/002"_s, u"Grace Achieng"_s, u"Languages"_s,
                u"Teacher"_s, u"TSC"_s, u"554124"_s, {u"English"_s}, u"on-leave"_s),
         member(u"s3"_s, u"sch-nhh"_s, u"NHH/BOM/07"_s, u"Joseph Kamau"_s, u"Administration"_s,
@@ -55,21 +67,18 @@ void useSmallRegister(Stores& stores)
     };
 }
 
-QString stat(const Staff& screen, const QString& name)
-{
+QString stat(const Staff& screen, const QString& name) {
     return screen.findChild<StatCard*>(name)->value();
 }
 
-QStringList column(const QTableView* table, int col)
-{
+QStringList column(const QTableView* table, int col) {
     QStringList out;
     for (int r = 0; r < table->model()->rowCount(); ++r)
         out.append(table->model()->index(r, col).data().toString());
     return out;
 }
 
-StaffDialog* openDialogByClick(Staff& screen, int row)
-{
+StaffDialog* openDialogByClick(Staff& screen, int row) {
     auto* table = screen.findChild<QTableView*>(u"staffTable"_s);
     const QRect cell = table->visualRect(table->model()->index(row, 2));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -91,8 +100,7 @@ private Q_SLOTS:
     void followsDataVersionAndSchool();
 };
 
-void TestStaff::showsTheSchoolsFigures()
-{
+void TestStaff::showsTheSchoolsFigures() {
     ScreenFixture f;
     useSmallRegister(f.stores);
     Staff screen(f.context);
@@ -108,35 +116,37 @@ void TestStaff::showsTheSchoolsFigures()
     QStringList options;
     for (int i = 0; i < departments->count(); ++i)
         options.append(departments->itemText(i));
-    QCOMPARE(options, (QStringList{u"All departments"_s, u"Mathematics"_s, u"Languages"_s, u"Administration"_s}));
+    QCOMPARE(options, (QStringList{u"All departments"_s, u"Mathematics"_s, u"Languages"_s,
+                                   u"Administration"_s}));
 
     auto* table = screen.findChild<QTableView*>(u"staffTable"_s);
     QCOMPARE(column(table, 5), (QStringList{u"Active"_s, u"On Leave"_s, u"Active"_s, u"Active"_s}));
     QCOMPARE(column(table, 4), (QStringList{u"TSC"_s, u"TSC"_s, u"BOM"_s, u"Contract"_s}));
 }
 
-void TestStaff::filtersCombine_data()
-{
+void TestStaff::filtersCombine_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("department");
     QTest::addColumn<QStringList>("names");
 
     const QString all = u"All departments"_s;
-    QTest::newRow("no filter keeps store order") << QString() << all
-        << QStringList{u"James Mwangi"_s, u"Grace Achieng"_s, u"Joseph Kamau"_s, u"Lucy Mathenge"_s};
+    QTest::newRow("no filter keeps store order")
+        << QString() << all
+        << QStringList{u"James Mwangi"_s, u"Grace Achieng"_s, u"Joseph Kamau"_s,
+                       u"Lucy Mathenge"_s};
     QTest::newRow("name, any case") << u"GRACE"_s << all << QStringList{u"Grace Achieng"_s};
     QTest::newRow("position") << u"accountant"_s << all << QStringList{u"Joseph Kamau"_s};
     QTest::newRow("staff number") << u"bom/07"_s << all << QStringList{u"Joseph Kamau"_s};
-    QTest::newRow("department alone") << QString() << u"Mathematics"_s
-        << QStringList{u"James Mwangi"_s, u"Lucy Mathenge"_s};
-    QTest::newRow("search within department") << u"intern"_s << u"Mathematics"_s << QStringList{u"Lucy Mathenge"_s};
+    QTest::newRow("department alone")
+        << QString() << u"Mathematics"_s << QStringList{u"James Mwangi"_s, u"Lucy Mathenge"_s};
+    QTest::newRow("search within department")
+        << u"intern"_s << u"Mathematics"_s << QStringList{u"Lucy Mathenge"_s};
     QTest::newRow("both must match") << u"grace"_s << u"Mathematics"_s << QStringList{};
     QTest::newRow("search is not trimmed") << u"mwangi "_s << all << QStringList{};
     QTest::newRow("inner space is kept") << u"james m"_s << all << QStringList{u"James Mwangi"_s};
 }
 
-void TestStaff::filtersCombine()
-{
+void TestStaff::filtersCombine() {
     QFETCH(QString, search);
     QFETCH(QString, department);
     QFETCH(QStringList, names);
@@ -160,17 +170,18 @@ void TestStaff::filtersCombine()
     }
 }
 
-void TestStaff::listsLeaveRequestsWithTheirOwnStatuses()
-{
+void TestStaff::listsLeaveRequestsWithTheirOwnStatuses() {
     ScreenFixture f;
     useSmallRegister(f.stores);
     Staff screen(f.context);
     auto* table = screen.findChild<QTableView*>(u"leaveTable"_s);
 
-    QCOMPARE(column(table, 0), (QStringList{u"Grace Achieng"_s, u"James Mwangi"_s, u"Joseph Kamau"_s, u"Lucy Mathenge"_s}));
+    QCOMPARE(column(table, 0), (QStringList{u"Grace Achieng"_s, u"James Mwangi"_s,
+                                            u"Joseph Kamau"_s, u"Lucy Mathenge"_s}));
     QCOMPARE(table->model()->index(0, 2).data().toString(), u"13 Aug 2026 – 20 Aug 2026"_s);
     // Grace is on leave, yet her request keeps the status it was given.
-    QCOMPARE(column(table, 5), (QStringList{u"Approved"_s, u"Pending"_s, u"Pending"_s, u"Rejected"_s}));
+    QCOMPARE(column(table, 5),
+             (QStringList{u"Approved"_s, u"Pending"_s, u"Pending"_s, u"Rejected"_s}));
     QCOMPARE(column(table, 3), (QStringList{u"6"_s, u"5"_s, u"2"_s, u"3"_s}));
 
     f.stores.staff.leaveRequests.clear();
@@ -182,19 +193,18 @@ void TestStaff::listsLeaveRequestsWithTheirOwnStatuses()
     QCOMPARE(empty->description(), u"Staff leave applications will appear here."_s);
 }
 
-void TestStaff::dialogShowsEmploymentAndSubjects_data()
-{
+void TestStaff::dialogShowsEmploymentAndSubjects_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("employment");
     QTest::addColumn<QStringList>("subjects");
 
-    QTest::newRow("TSC teacher") << 0 << u"TSC · 554123"_s << QStringList{u"Mathematics"_s, u"Physics"_s};
+    QTest::newRow("TSC teacher") << 0 << u"TSC · 554123"_s
+                                 << QStringList{u"Mathematics"_s, u"Physics"_s};
     QTest::newRow("BOM support staff") << 2 << u"BOM"_s << QStringList{};
     QTest::newRow("contract teacher") << 3 << u"Contract"_s << QStringList{u"Mathematics"_s};
 }
 
-void TestStaff::dialogShowsEmploymentAndSubjects()
-{
+void TestStaff::dialogShowsEmploymentAndSubjects() {
     QFETCH(int, row);
     QFETCH(QString, employment);
     QFETCH(QStringList, subjects);
@@ -231,8 +241,7 @@ void TestStaff::dialogShowsEmploymentAndSubjects()
     QCOMPARE(screen.findChildren<StaffDialog*>().size(), 1);
 }
 
-void TestStaff::followsDataVersionAndSchool()
-{
+void TestStaff::followsDataVersionAndSchool() {
     ScreenFixture f;
     Staff screen(f.context);
     const int before = stat(screen, u"statTotalStaff"_s).toInt();
@@ -248,7 +257,8 @@ void TestStaff::followsDataVersionAndSchool()
     f.school.setSchoolId(u"sch-mpa"_s);
     QCOMPARE(screen.findChild<QLabel*>(u"pageDescription"_s)->text(),
              u"Teaching and support staff — Mwangaza Primary Academy"_s);
-    QCOMPARE(stat(screen, u"statTotalStaff"_s).toInt(), int(staffOf(f.stores, u"sch-mpa"_s).size()));
+    QCOMPARE(stat(screen, u"statTotalStaff"_s).toInt(),
+             int(staffOf(f.stores, u"sch-mpa"_s).size()));
 }
 
 QTEST_MAIN(TestStaff)
