@@ -2,7 +2,9 @@
 
 #include "server/http/endpoints.h"
 #include "server/http/httpfrontend.h"
+#include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
+#include "server/storage/writelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,7 @@ bool SchoolService::openDatabase() {
         return fail(error);
     m_database = std::make_unique<Database>(*parsed);
     if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
+        !ensureWriteLogTables(*m_database, &error) ||
         !seedIfEmpty(*m_database, m_options.seed, &error))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
     m_gatekeeper = std::make_unique<Gatekeeper>(*m_database, m_options.accessKey);
@@ -187,10 +190,13 @@ void SchoolService::addRoutes() {
     m_router.add(u"GET"_s, u"/api/bootstrap"_s, [this](const ApiRequest&, const AppUser& user) {
         return bootstrapReply(*m_database, user);
     });
-    m_router.add(u"POST"_s, u"/api/writes/assessments"_s,
-                 [this](const ApiRequest& request, const AppUser& user) {
-                     return assessmentLockReply(*m_database, *m_rules, request, user);
-                 });
+    m_writes.add(assessmentLockWrite());
+    m_writes.add(admissionWrite());
+    m_writes.add(gradingWrite());
+    m_router.add(
+        u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
+            return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));
+        });
 }
 
 } // namespace kitabora

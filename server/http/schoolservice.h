@@ -4,6 +4,7 @@
 #include "server/http/gatekeeper.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
+#include "server/http/writedispatcher.h"
 #include "server/storage/database.h"
 
 #include <QObject>
@@ -38,6 +39,9 @@ public:
     QUrl baseUrl() const;
     const ServiceOptions& options() const { return m_options; }
     Database* database() const { return m_database.get(); }
+    // Each school's records as stored, for endpoints that decide with core's rules.
+    SchoolStates& states() { return m_states; }
+    WriteDispatcher& writes() { return m_writes; }
 
     // Every request passes here: size, identity, then the endpoint.
     ApiReply handle(const ApiRequest& request);
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Gatekeeper> m_gatekeeper;
     std::unique_ptr<AccessRules> m_rules;
+    SchoolStates m_states;
+    WriteDispatcher m_writes{m_states};
     ServiceRouter m_router;
     HttpFrontend* m_frontend = nullptr;
     QPointer<QTcpServer> m_listener;

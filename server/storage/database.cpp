@@ -140,9 +140,11 @@ bool Database::exec(const QString& statement, QString* error) const {
     return false;
 }
 
-Transaction::Transaction(Database& database)
+Transaction::Transaction(Database& database, Kind kind)
     : m_database(database)
-    , m_active(database.connection().transaction()) {}
+    , m_active(kind == Kind::Write
+                   ? database.exec(database.dialect().beginWriteStatement(), nullptr)
+                   : database.connection().transaction()) {}
 
 Transaction::~Transaction() {
     if (m_active)

@@ -31,9 +31,17 @@ void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location
 
 QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const {
     QStringList statements{u"PRAGMA foreign_keys = ON"_s};
+    // A write-ahead log lets readers go on while a write commits; with
+    // synchronous FULL every commit is on disk before the service answers,
+    // so an acknowledged write survives a power cut (NORMAL could lose the
+    // last commits of the log, which the service has already confirmed).
     if (location.kind == DatabaseLocation::Kind::SqliteFile)
-        statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = NORMAL"_s;
+        statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = FULL"_s;
     return statements;
+}
+
+QString SqliteDialect::beginWriteStatement() const {
+    return u"BEGIN IMMEDIATE"_s;
 }
 
 QString SqliteDialect::seedLockStatement() const {
