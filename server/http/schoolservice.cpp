@@ -193,6 +193,10 @@ void SchoolService::addRoutes() {
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
+    for (WriteKind kind : {conductLogWrite(), conductResolveWrite(), conductNoticeWrite(),
+                           dormitoryStaffWrite(), boarderMoveWrite(), signOutWrite(), signInWrite(),
+                           schoolSettingsWrite(), schoolProfileWrite()})
+        m_writes.add(std::move(kind));
     m_router.add(
         u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
             return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));

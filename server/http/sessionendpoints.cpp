@@ -1,5 +1,6 @@
 #include "server/http/endpoints.h"
 
+#include "server/http/conductvisibility.h"
 #include "server/storage/bootstraprepository.h"
 #include "server/storage/userdirectory.h"
 
@@ -27,9 +28,10 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user) {
     if (user.role == u"parent")
         scope.parentUserId = user.id;
     QString error;
-    const std::optional<QJsonObject> payload = readBootstrap(database, scope, &error);
+    std::optional<QJsonObject> payload = readBootstrap(database, scope, &error);
     if (!payload)
         return storageFailure(u"Reading the bootstrap"_s, error);
+    withholdConductRecords(database, user, *payload);
     return ApiReply::json(*payload);
 }
 
