@@ -16,21 +16,27 @@ ApiReply storageFailure(const QString& what, const QString& error) {
 
 ApiReply sessionReply(const Database& database, const AppUser& user) {
     QString error;
-    const std::optional<QJsonObject> session = readSession(database, user, &error);
+    std::optional<QByteArray> session = readSession(database, user, &error);
     if (!session)
         return storageFailure(u"Reading the session"_s, error);
-    return ApiReply::json(*session);
+    return ApiReply::text(*std::move(session));
 }
 
-ApiReply bootstrapReply(const Database& database, const AppUser& user) {
+ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache) {
     BootstrapScope scope{user.schoolId, std::nullopt};
     if (user.role == u"parent")
         scope.parentUserId = user.id;
+    const QString view = scope.parentUserId.value_or(QString());
+    if (std::optional<QByteArray> kept = cache.find(user.schoolId, view))
+        return ApiReply::text(*std::move(kept));
+    const quint64 generation = cache.generation(user.schoolId);
     QString error;
-    const std::optional<QJsonObject> payload = readBootstrap(database, scope, &error);
+    std::optional<QByteArray> payload =
+        readBootstrapText(database, scope, cache.sizeHint(user.schoolId, view), &error);
     if (!payload)
         return storageFailure(u"Reading the bootstrap"_s, error);
-    return ApiReply::json(*payload);
+    cache.store(user.schoolId, view, generation, *payload);
+    return ApiReply::text(*std::move(payload));
 }
 
 } // namespace kitabora

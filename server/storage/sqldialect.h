@@ -14,7 +14,7 @@ namespace kitabora {
 struct DatabaseLocation {
     enum class Kind { SqliteFile, SqliteMemory, Postgres };
     Kind kind = Kind::SqliteMemory;
-    QString path; // SQLite file
+    QString path; // SQLite file; in memory, the name its connections share (none: private)
     QString host;
     int port = 5432;
     QString databaseName;
