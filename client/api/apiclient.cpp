@@ -197,8 +197,12 @@ void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue&
     apiRequest(context, u"POST"_s, path, options, std::move(done));
 }
 
-void ApiClient::postWrite(const QString& kind, const QJsonValue& payload) {
-    apiPost(this, u"/api/writes/"_s + kind, payload, ApiCallback());
+void ApiClient::postWrite(QObject* context, const QString& kind, const QJsonValue& payload,
+                          const QString& writeId, ApiCallback done) {
+    ApiRequestOptions options;
+    options.body = QJsonDocument(payload.toObject()).toJson(QJsonDocument::Compact);
+    options.headers.append({"X-Kitabora-Write-Id", writeId.toLatin1()});
+    apiRequest(context, u"POST"_s, u"/api/writes/"_s + kind, options, std::move(done));
 }
 
 } // namespace kitabora

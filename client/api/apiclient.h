@@ -52,8 +52,12 @@ public:
     // apiGet with a textAnswer: a success carries the answer's text, unread.
     void apiGetText(QObject* context, const QString& path, ApiCallback done);
     void apiPost(QObject* context, const QString& path, const QJsonValue& body, ApiCallback done);
-    // Mirrors an in-memory change; its outcome is never reported or retried.
-    void postWrite(const QString& kind, const QJsonValue& payload);
+    // Sends a change the user made: POST "/api/writes/" + kind with the
+    // payload, carrying the write's id in "X-Kitabora-Write-Id" so that the
+    // service applies it once however often it is sent. Changes (client/frame)
+    // observes the outcome and puts the stores back on a refusal.
+    void postWrite(QObject* context, const QString& kind, const QJsonValue& payload,
+                   const QString& writeId, ApiCallback done);
 
     QString baseUrl() const;
 

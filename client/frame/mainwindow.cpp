@@ -2,6 +2,7 @@
 
 #include "client/api/apiclient.h"
 #include "client/frame/appcontext.h"
+#include "client/frame/changes.h"
 #include "client/frame/gate.h"
 #include "client/frame/router.h"
 #include "client/frame/screenregistry.h"
@@ -37,10 +38,11 @@ MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings>
     m_school = std::make_unique<SchoolContext>(*m_stores, *m_user);
     m_router = std::make_unique<Router>();
     m_toasts = std::make_unique<Toasts>(this);
+    m_changes = std::make_unique<Changes>(*m_api, *m_school, *m_toasts);
     m_screens = std::make_unique<ScreenRegistry>();
     registerScreens(*m_screens);
     m_context = std::make_unique<AppContext>(
-        AppContext{*m_stores, *m_api, *m_user, *m_school, *m_router, *m_toasts});
+        AppContext{*m_stores, *m_api, *m_user, *m_school, *m_router, *m_toasts, *m_changes});
 
     // Every start is light; the frame's switch is the only way to dark.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -15,6 +15,7 @@ class UserContext;
 class SchoolContext;
 class Router;
 class Toasts;
+class Changes;
 class ScreenRegistry;
 class Gate;
 
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<SchoolContext> m_school;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<Toasts> m_toasts;
+    std::unique_ptr<Changes> m_changes;
     std::unique_ptr<ScreenRegistry> m_screens;
     std::unique_ptr<AppContext> m_context;
     Gate* m_gate = nullptr;

@@ -86,7 +86,19 @@ QList<TransferRecord> transfersOf(const Stores& stores, const QString& schoolId)
 }
 
 Student admitStudent(Stores& stores, const AdmissionInput& input) {
-    const int number = ++stores.students.admissionCounter;
+    // The counter is shared by all schools; it also steps past every admitted
+    // id the register already holds, so ids stay unique after a reload or
+    // when the service, which holds every earlier admission, allocates them.
+    int highest = stores.students.admissionCounter;
+    for (const Student& existing : stores.students.base) {
+        if (!existing.id.startsWith(u"stu-new-"))
+            continue;
+        bool ok = false;
+        const int n = existing.id.mid(existing.id.lastIndexOf(u'-') + 1).toInt(&ok);
+        if (ok)
+            highest = std::max(highest, n);
+    }
+    const int number = stores.students.admissionCounter = highest + 1;
     Student s;
     s.id = u"stu-new-"_s + input.schoolId + u'-' + QString::number(number);
     s.schoolId = input.schoolId;

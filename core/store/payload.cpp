@@ -2,6 +2,8 @@
 
 #include "core/store/bootstrapstep.h"
 
+#include <algorithm>
+
 namespace kitabora {
 
 QJsonObject bootstrapPayload(const Stores& stores, const QString& schoolId) {
@@ -9,6 +11,22 @@ QJsonObject bootstrapPayload(const Stores& stores, const QString& schoolId) {
     for (const BootstrapStep& step : bootstrapSteps())
         if (step.write)
             step.write(write);
+    return write.payload();
+}
+
+QJsonObject bootstrapPayloadOf(const Stores& stores, const QString& schoolId,
+                               const QStringList& tables) {
+    BootstrapWrite write(stores, schoolId);
+    for (const BootstrapStep& step : bootstrapSteps()) {
+        if (!step.write)
+            continue;
+        const bool owns =
+            std::any_of(step.tables.cbegin(), step.tables.cend(), [&](const TableDescription& t) {
+                return tables.contains(QString(t.table));
+            });
+        if (owns)
+            step.write(write);
+    }
     return write.payload();
 }
 

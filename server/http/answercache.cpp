@@ -2,15 +2,11 @@
 
 namespace kitabora {
 
-quint64 AnswerCache::generation(const QString& schoolId) const {
-    const QMutexLocker lock(&m_mutex);
-    return m_schools.value(schoolId).generation;
-}
-
-std::optional<QByteArray> AnswerCache::find(const QString& schoolId, const QString& view) const {
+std::optional<QByteArray> AnswerCache::find(const QString& schoolId, const QString& view,
+                                            qint64 version) const {
     const QMutexLocker lock(&m_mutex);
     const auto school = m_schools.constFind(schoolId);
-    if (school == m_schools.cend())
+    if (school == m_schools.cend() || school->version != version)
         return std::nullopt;
     const auto answer = school->answers.constFind(view);
     if (answer == school->answers.cend())
@@ -18,13 +14,17 @@ std::optional<QByteArray> AnswerCache::find(const QString& schoolId, const QStri
     return *answer;
 }
 
-void AnswerCache::store(const QString& schoolId, const QString& view, quint64 generation,
+void AnswerCache::store(const QString& schoolId, const QString& view, qint64 version,
                         const QByteArray& answer) {
     const QMutexLocker lock(&m_mutex);
     School& school = m_schools[schoolId];
     school.sizes.insert(view, answer.size());
-    if (school.generation != generation)
-        return; // a write came in while this answer was read
+    if (version < school.version)
+        return; // read before a write that is already known here
+    if (version > school.version) {
+        school.answers.clear();
+        school.version = version;
+    }
     if (school.answers.size() >= kMaxViews)
         school.answers.clear();
     school.answers.insert(view, answer);
@@ -37,9 +37,7 @@ qsizetype AnswerCache::sizeHint(const QString& schoolId, const QString& view) co
 
 void AnswerCache::invalidateSchool(const QString& schoolId) {
     const QMutexLocker lock(&m_mutex);
-    School& school = m_schools[schoolId];
-    ++school.generation;
-    school.answers.clear();
+    m_schools[schoolId].answers.clear();
 }
 
 } // namespace kitabora

@@ -16,11 +16,6 @@ ApiReply sessionReply(const Database& database, const AppUser& user);
 // parent's own account only. Kept in the cache until the school changes.
 ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache);
 
-// POST /api/writes/assessments {id, isLocked}: the school-wide lock of one of
-// the school's assessments, for holders of "action:manage-assessments".
-ApiReply assessmentLockReply(Database& database, AccessRules& rules, const ApiRequest& request,
-                             const AppUser& user);
-
 // GET /api/sign-in/accounts, asked before anybody has signed in (no
 // "X-Kitabora-User"): the schools and their active accounts the picker offers,
 // parents only where the parent portal is on; ids, names, roles and whether

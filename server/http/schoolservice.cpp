@@ -3,7 +3,9 @@
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/workerpool.h"
+#include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
+#include "server/storage/writelog.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +15,8 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -130,12 +132,19 @@ bool SchoolService::openDatabase() {
     std::optional<DatabaseLocation> parsed = DatabaseLocation::parse(location, &error);
     if (!parsed)
         return fail(error);
-    // Every thread's connection must see the one database: in memory, it is
-    // a named one that lives as long as this service's own connection.
-    if (parsed->kind == DatabaseLocation::Kind::SqliteMemory)
-        parsed->path = u"kitabora-"_s + QUuid::createUuid().toString(QUuid::Id128);
+    // Every thread has a connection of its own, and each connection to a
+    // database in memory would be a database of its own: "in memory" is a
+    // scratch file instead, gone with the service.
+    if (parsed->kind == DatabaseLocation::Kind::SqliteMemory) {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        if (!m_scratch->isValid())
+            return fail(u"Cannot make a scratch folder: "_s + m_scratch->errorString());
+        parsed->kind = DatabaseLocation::Kind::SqliteFile;
+        parsed->path = m_scratch->filePath(u"kitabora.sqlite"_s);
+    }
     m_database = std::make_unique<Database>(*parsed);
     if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
+        !ensureWriteLogTables(*m_database, &error) ||
         !seedIfEmpty(*m_database, m_options.seed, &error, m_options.largeSchoolStudents))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
     m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey);
@@ -230,7 +239,6 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
 
 void SchoolService::addRoutes() {
     using Runs = ServiceRouter::Runs;
-    using Effect = ServiceRouter::Effect;
     // A few indexed rows: answered on the request thread.
     m_router.add(
         u"GET"_s, u"/api/session"_s,
@@ -242,12 +250,16 @@ void SchoolService::addRoutes() {
                  [this](const ApiRequest&, const AppUser& user, Database& database) {
                      return bootstrapReply(database, user, m_answers);
                  });
-    m_router.add(
-        u"POST"_s, u"/api/writes/assessments"_s,
-        [this](const ApiRequest& request, const AppUser& user, Database& database) {
-            return assessmentLockReply(database, *m_rules, request, user);
-        },
-        Runs::OnWorker, Effect::ChangesSchool);
+    m_writes.add(assessmentLockWrite());
+    m_writes.add(admissionWrite());
+    m_writes.add(gradingWrite());
+    // A committed write makes the school's kept answers out of date.
+    m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
+    m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,
+                 [this](const ApiRequest& request, const AppUser& user, Database& database) {
+                     return m_writes.dispatch(database, request, user,
+                                              pathSegment(request.path, -1));
+                 });
 }
 
 } // namespace kitabora

@@ -6,11 +6,14 @@
 #include "server/http/httpserver.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
+#include "server/http/writedispatcher.h"
 #include "server/storage/database.h"
 
 #include <QObject>
 #include <QUrl>
 #include <memory>
+
+class QTemporaryDir;
 
 namespace kitabora {
 
@@ -44,6 +47,9 @@ public:
     const ServiceOptions& options() const { return m_options; }
     // The connection of the service's own thread (seeding, tests).
     Database* database() const { return m_database.get(); }
+    // Each school's records as stored, for endpoints that decide with core's rules.
+    SchoolStates& states() { return m_states; }
+    WriteDispatcher& writes() { return m_writes; }
 
     // Every request passes here, on whichever thread runs it, with that
     // thread's connection: size, identity, then the endpoint.
@@ -65,9 +71,12 @@ private:
 
     ServiceOptions m_options;
     QString m_error;
+    std::unique_ptr<QTemporaryDir> m_scratch; // the database of ":memory:"
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Gatekeeper> m_gatekeeper;
     std::unique_ptr<AccessRules> m_rules;
+    SchoolStates m_states;
+    WriteDispatcher m_writes{m_states};
     ServiceRouter m_router;
     AnswerCache m_answers;
     std::unique_ptr<WorkerPool> m_workers;

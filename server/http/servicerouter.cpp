@@ -1,8 +1,42 @@
 #include "server/http/servicerouter.h"
 
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
+
+namespace {
+
+// A route's path matches segment by segment; a "{name}" segment matches any
+// one non-empty segment (read by the handler with pathSegment).
+bool matches(QStringView pattern, QStringView path) {
+    if (!pattern.contains(u'{'))
+        return pattern == path;
+    const QList<QStringView> want = pattern.split(u'/');
+    const QList<QStringView> have = path.split(u'/');
+    if (want.size() != have.size())
+        return false;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i].startsWith(u'{') && want[i].endsWith(u'}')) {
+            if (have[i].isEmpty())
+                return false;
+        } else if (want[i] != have[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString pathSegment(const QString& path, int index) {
+    const QStringList segments = path.split(u'/');
+    const qsizetype at = index < 0 ? segments.size() + index : index;
+    if (at < 0 || at >= segments.size())
+        return {};
+    return QUrl::fromPercentEncoding(segments[at].toUtf8());
+}
 
 void ServiceRouter::add(const QString& method, const QString& path, Handler handler, Runs runs,
                         Effect effect) {
@@ -11,7 +45,7 @@ void ServiceRouter::add(const QString& method, const QString& path, Handler hand
 
 const ServiceRouter::Route* ServiceRouter::find(const QString& method, const QString& path) const {
     for (const Route& route : m_routes) {
-        if (route.path == path && route.method == method)
+        if (route.method == method && matches(route.path, path))
             return &route;
     }
     return nullptr;
@@ -20,7 +54,7 @@ const ServiceRouter::Route* ServiceRouter::find(const QString& method, const QSt
 ApiReply ServiceRouter::refuse(const ApiRequest& request) const {
     QStringList allowed;
     for (const Route& route : m_routes) {
-        if (route.path == request.path)
+        if (matches(route.path, request.path))
             allowed << route.method;
     }
     if (allowed.isEmpty())

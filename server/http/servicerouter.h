@@ -9,8 +9,13 @@ namespace kitabora {
 
 class Database;
 
-// Endpoints by exact path and method. Every endpoint runs for an identified
-// user, with the database connection of the thread it runs on.
+// One segment of a request path, percent-decoded; a negative index counts
+// from the end (-1 is the last segment).
+QString pathSegment(const QString& path, int index);
+
+// Endpoints by path and method; a path segment written "{name}" matches any
+// one segment. Every endpoint runs for an identified user, with the database
+// connection of the thread it runs on.
 class ServiceRouter {
 public:
     using Handler = std::function<ApiReply(const ApiRequest&, const AppUser&, Database&)>;

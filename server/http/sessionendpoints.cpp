@@ -1,7 +1,9 @@
 #include "server/http/endpoints.h"
 
 #include "server/storage/bootstraprepository.h"
+#include "server/storage/tabletext.h"
 #include "server/storage/userdirectory.h"
+#include "server/storage/writelog.h"
 
 #include <QtDebug>
 
@@ -27,15 +29,19 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCac
     if (user.role == u"parent")
         scope.parentUserId = user.id;
     const QString view = scope.parentUserId.value_or(QString());
-    if (std::optional<QByteArray> kept = cache.find(user.schoolId, view))
-        return ApiReply::text(*std::move(kept));
-    const quint64 generation = cache.generation(user.schoolId);
+    // The version and the rows are read at one moment.
+    const ReadSnapshot snapshot(database);
     QString error;
+    const std::optional<qint64> version = schoolVersion(database, user.schoolId, &error);
+    if (!version)
+        return storageFailure(u"Reading the school's version"_s, error);
+    if (std::optional<QByteArray> kept = cache.find(user.schoolId, view, *version))
+        return ApiReply::text(*std::move(kept));
     std::optional<QByteArray> payload =
         readBootstrapText(database, scope, cache.sizeHint(user.schoolId, view), &error);
     if (!payload)
         return storageFailure(u"Reading the bootstrap"_s, error);
-    cache.store(user.schoolId, view, generation, *payload);
+    cache.store(user.schoolId, view, *version, *payload);
     return ApiReply::text(*std::move(payload));
 }
 

@@ -189,10 +189,13 @@ bool Database::exec(const QString& statement, QString* error) const {
     return false;
 }
 
-Transaction::Transaction(Database& database)
+Transaction::Transaction(Database& database, Kind kind)
     : m_database(database)
-    , m_turn(*database.m_writeTurn)
-    , m_active(database.connection().transaction()) {}
+    , m_turn(kind == Kind::Write ? std::unique_lock<QMutex>(*database.m_writeTurn)
+                                 : std::unique_lock<QMutex>())
+    , m_active(kind == Kind::Write
+                   ? database.exec(database.dialect().beginWriteStatement(), nullptr)
+                   : database.connection().transaction()) {}
 
 Transaction::~Transaction() {
     if (m_active)

@@ -81,7 +81,8 @@ private:
 // Rolls back unless committed: an error half-way through a write changes nothing.
 class Transaction {
 public:
-    explicit Transaction(Database& database);
+    enum class Kind { Read, Write };
+    explicit Transaction(Database& database, Kind kind = Kind::Read);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -38,6 +38,11 @@ QStringList PostgresDialect::sessionSetup(const DatabaseLocation&) const {
     return {};
 }
 
+QString PostgresDialect::beginWriteStatement() const {
+    // Writers of one school wait for each other on its version row.
+    return u"BEGIN"_s;
+}
+
 QString PostgresDialect::seedLockStatement() const {
     // A fixed application lock id ("KTBR"), released when the transaction ends.
     return u"SELECT pg_advisory_xact_lock(1263812178)"_s;

@@ -14,7 +14,7 @@ namespace kitabora {
 struct DatabaseLocation {
     enum class Kind { SqliteFile, SqliteMemory, Postgres };
     Kind kind = Kind::SqliteMemory;
-    QString path; // SQLite file; in memory, the name its connections share (none: private)
+    QString path; // SQLite file
     QString host;
     int port = 5432;
     QString databaseName;
@@ -44,6 +44,10 @@ public:
     // starting on one database at the same moment do not both create or seed
     // it; empty when the database's own write lock already serialises them.
     virtual QString seedLockStatement() const = 0;
+    // Starts a transaction that will write: it takes the database's write
+    // lock at once where reading first and writing later could fail when
+    // another connection writes in between.
+    virtual QString beginWriteStatement() const = 0;
 
     // Identifiers come from the fixed schema only; quoting keeps words such
     // as "key" and "position" usable as column names on every database.

@@ -23,30 +23,25 @@ QString SqliteDialect::columnType(ColumnType type) const {
 }
 
 void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const {
+    db.setDatabaseName(location.kind == DatabaseLocation::Kind::SqliteMemory ? u":memory:"_s
+                                                                             : location.path);
     // A second process on the same file waits for the writer instead of failing at once.
-    QString options = u"QSQLITE_BUSY_TIMEOUT=5000"_s;
-    if (location.kind == DatabaseLocation::Kind::SqliteFile) {
-        db.setDatabaseName(location.path);
-    } else if (location.path.isEmpty()) {
-        db.setDatabaseName(u":memory:"_s);
-    } else {
-        // A named database in memory, one for all the connections of a service.
-        db.setDatabaseName(u"file:"_s + location.path + u"?mode=memory&cache=shared"_s);
-        options += u";QSQLITE_OPEN_URI"_s;
-    }
-    db.setConnectOptions(options);
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
 }
 
 QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const {
     QStringList statements{u"PRAGMA foreign_keys = ON"_s};
+    // A write-ahead log lets readers go on while a write commits; with
+    // synchronous FULL every commit is on disk before the service answers,
+    // so an acknowledged write survives a power cut (NORMAL could lose the
+    // last commits of the log, which the service has already confirmed).
     if (location.kind == DatabaseLocation::Kind::SqliteFile)
-        statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = NORMAL"_s;
-    // Connections sharing one database in memory lock whole tables against
-    // each other and fail at once instead of waiting; readers that take no
-    // table locks never meet a writer (writes take turns in the service).
-    if (location.kind == DatabaseLocation::Kind::SqliteMemory && !location.path.isEmpty())
-        statements << u"PRAGMA read_uncommitted = 1"_s;
+        statements << u"PRAGMA journal_mode = WAL"_s << u"PRAGMA synchronous = FULL"_s;
     return statements;
+}
+
+QString SqliteDialect::beginWriteStatement() const {
+    return u"BEGIN IMMEDIATE"_s;
 }
 
 QString SqliteDialect::seedLockStatement() const {

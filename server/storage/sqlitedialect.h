@@ -11,6 +11,7 @@ public:
     void configure(QSqlDatabase& db, const DatabaseLocation& location) const override;
     QStringList sessionSetup(const DatabaseLocation& location) const override;
     QString seedLockStatement() const override;
+    QString beginWriteStatement() const override;
 };
 
 } // namespace kitabora

@@ -34,6 +34,22 @@ QJsonValue jsonFromSql(ColumnType type, const QVariant& value);
 // the filter's column), in store order; one "?" per condition.
 QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& filter);
 
+// The rows a write changed in one member, for the audit trail.
+struct MemberChanges {
+    QStringList records; // "table:id", or "table" when the table has no ids
+    QJsonArray before;
+    QJsonArray after;
+};
+
+// Brings one school's rows of a member from `before` to `after` (both in the
+// bootstrap's shape): rows with an id are inserted, updated or deleted one by
+// one, a new row going before the others when it comes first; a table
+// without ids is written again whole when anything in it differs. Runs
+// inside the caller's transaction; `changes` receives what changed.
+bool storeMemberChanges(Database& database, const TableSpec& table, const QString& ownerSchoolId,
+                        const QJsonValue& before, const QJsonValue& after, MemberChanges* changes,
+                        QString* error);
+
 // The empty value of a member: [] or {}.
 QJsonValue emptyMember(const TableSpec& table);
 

@@ -27,7 +27,7 @@ public:
     bool startService() {
         ServiceOptions options;
         options.port = m_port; // 0 the first time; the same port again after a stop
-        options.database = QStringLiteral(":memory:");
+        options.database = m_databaseFile.isEmpty() ? QStringLiteral(":memory:") : m_databaseFile;
         m_service = std::make_unique<SchoolService>(options);
         if (!m_service->start()) {
             qWarning("service did not start: %s", qPrintable(m_service->errorString()));
@@ -38,6 +38,9 @@ public:
         return true;
     }
 
+    // The service keeps its data in this file from the next start on, so a
+    // stop and a start are a restart that keeps every stored change.
+    void useDatabaseFile(const QString& path) { m_databaseFile = path; }
     // Leaves the address in place with nothing listening on it.
     void stopService() { m_service.reset(); }
 
@@ -69,6 +72,8 @@ public:
         return *m_window;
     }
 
+    // Closes the window, as the user quitting the program.
+    void closeWindow() { m_window.reset(); }
     SignInPicker* picker() const { return m_window->gate().picker(); }
 
     // Waits until the picker has its list from the service, or has given up
@@ -99,6 +104,7 @@ public:
     }
 
 private:
+    QString m_databaseFile;
     QTemporaryDir m_dir;
     std::unique_ptr<SchoolService> m_service;
     quint16 m_port = 0;

@@ -1,7 +1,8 @@
 #include "client/screens/academics/assessmentlock.h"
 
-#include "client/api/apiclient.h"
 #include "client/frame/appcontext.h"
+#include "client/frame/changes.h"
+#include "client/session/schoolcontext.h"
 #include "core/store/stores.h"
 
 #include <QJsonObject>
@@ -11,10 +12,16 @@ using namespace Qt::StringLiterals;
 namespace kitabora {
 
 bool setAssessmentLock(AppContext& context, const QString& id, bool locked) {
+    StoreUndo undo = StoreUndo::of(context.stores.assessments.formal);
     if (!setAssessmentLock(context.stores, id, locked))
         return false;
-    // Fire and forget: a failed mirror is swallowed by postWrite, never shown.
-    context.api.postWrite(u"assessments"_s, QJsonObject{{u"id"_s, id}, {u"isLocked"_s, locked}});
+    context.changes.send(
+        {u"assessments"_s,
+         QJsonObject{{u"id"_s, id}, {u"isLocked"_s, locked}},
+         std::move(undo),
+         locked ? u"Could not lock the assessment"_s : u"Could not unlock the assessment"_s,
+         {},
+         {}});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "client/screens/settings/gradingeditor.h"
 
 #include "client/frame/appcontext.h"
+#include "client/frame/changes.h"
 #include "client/frame/toasts.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
@@ -291,11 +292,22 @@ bool GradingEditor::save() {
         return false;
     }
     const School school = m_context.school.school();
-    setGradingScale(m_context.stores, m_schoolId, GradingScale{m_system, bands});
+    const GradingScale scale{m_system, bands};
+    StoreUndo undo = StoreUndo::of(m_context.stores.grading.scales);
+    setGradingScale(m_context.stores, m_schoolId, scale);
     reload();
     m_context.school.refresh();
-    m_context.toasts.success(u"Grading configuration saved"_s,
-                             m_system + u" scale for "_s + school.name + u" updated."_s);
+    // "Saved" only once the school service has stored it.
+    Toasts& toasts = m_context.toasts;
+    const QString description = m_system + u" scale for "_s + school.name + u" updated."_s;
+    m_context.changes.send({u"grading"_s,
+                            toJson(scale),
+                            std::move(undo),
+                            u"Grading config not saved"_s,
+                            [&toasts, description](const QJsonObject&) {
+                                toasts.success(u"Grading configuration saved"_s, description);
+                            },
+                            {}});
     return true;
 }
 

@@ -343,11 +343,18 @@ void TestApiClient::postWriteTargetsWritesPath() {
     const auto server = cannedService(response("500 Internal Server Error", "{}"));
     FixedUser user;
     ApiClient api(server->baseUrl(), user);
-    api.postWrite(u"assessments"_s, QJsonObject{{u"id"_s, u"ass-1"_s}, {u"isLocked"_s, true}});
+    std::optional<ApiResult> outcome;
+    api.postWrite(nullptr, u"assessments"_s,
+                  QJsonObject{{u"id"_s, u"ass-1"_s}, {u"isLocked"_s, true}}, u"w-1"_s,
+                  [&](const ApiResult& r) { outcome = r; });
     QTRY_COMPARE(server->requests().size(), 1);
     QCOMPARE(server->lastRequest().requestLine,
              QByteArray("POST /api/writes/assessments HTTP/1.1"));
     QVERIFY(server->lastRequest().raw.endsWith(R"({"id":"ass-1","isLocked":true})"));
+    QVERIFY(server->lastRequest().raw.contains("X-Kitabora-Write-Id: w-1\r\n"));
+    // The outcome is reported, failure included.
+    QTRY_VERIFY(outcome.has_value());
+    QCOMPARE(outcome->error->status, 500);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

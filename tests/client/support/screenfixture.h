@@ -5,6 +5,7 @@
 
 #include "client/api/apiclient.h"
 #include "client/frame/appcontext.h"
+#include "client/frame/changes.h"
 #include "client/frame/router.h"
 #include "client/frame/toasts.h"
 #include "client/session/schoolcontext.h"
@@ -27,7 +28,8 @@ struct ScreenFixture {
         , api(serviceUrl, user)
         , school(stores, user)
         , toasts(&host)
-        , context{stores, api, user, school, router, toasts} {
+        , changes(api, school, toasts)
+        , context{stores, api, user, school, router, toasts, changes} {
         host.resize(1200, 800);
         user.start(api);
     }
@@ -61,6 +63,7 @@ struct ScreenFixture {
     Router router;
     QWidget host;
     Toasts toasts;
+    Changes changes;
     AppContext context;
 };
 

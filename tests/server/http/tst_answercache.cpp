@@ -11,34 +11,36 @@ class TestAnswerCache : public QObject {
 private Q_SLOTS:
     void aWriteDropsExactlyThatSchoolsAnswers() {
         AnswerCache cache;
-        cache.store(u"sch-a"_s, QString(), cache.generation(u"sch-a"_s), "whole A");
-        cache.store(u"sch-a"_s, u"usr-p"_s, cache.generation(u"sch-a"_s), "parent of A");
-        cache.store(u"sch-b"_s, QString(), cache.generation(u"sch-b"_s), "whole B");
+        cache.store(u"sch-a"_s, QString(), 3, "whole A");
+        cache.store(u"sch-a"_s, u"usr-p"_s, 3, "parent of A");
+        cache.store(u"sch-b"_s, QString(), 7, "whole B");
 
         cache.invalidateSchool(u"sch-a"_s);
-        QCOMPARE(cache.find(u"sch-a"_s, QString()), std::nullopt);
-        QCOMPARE(cache.find(u"sch-a"_s, u"usr-p"_s), std::nullopt);
-        QCOMPARE(cache.find(u"sch-b"_s, QString()), std::optional<QByteArray>("whole B"));
+        QCOMPARE(cache.find(u"sch-a"_s, QString(), 3), std::nullopt);
+        QCOMPARE(cache.find(u"sch-a"_s, u"usr-p"_s, 3), std::nullopt);
+        QCOMPARE(cache.find(u"sch-b"_s, QString(), 7), std::optional<QByteArray>("whole B"));
     }
 
     void viewsAreKeptApart() {
         AnswerCache cache;
-        const quint64 g = cache.generation(u"sch-a"_s);
-        cache.store(u"sch-a"_s, QString(), g, "whole");
-        cache.store(u"sch-a"_s, u"usr-p"_s, g, "parent");
-        QCOMPARE(cache.find(u"sch-a"_s, u"usr-p"_s), std::optional<QByteArray>("parent"));
-        QCOMPARE(cache.find(u"sch-a"_s, u"usr-q"_s), std::nullopt);
-        QCOMPARE(cache.find(u"sch-a"_s, QString()), std::optional<QByteArray>("whole"));
+        cache.store(u"sch-a"_s, QString(), 0, "whole");
+        cache.store(u"sch-a"_s, u"usr-p"_s, 0, "parent");
+        QCOMPARE(cache.find(u"sch-a"_s, u"usr-p"_s, 0), std::optional<QByteArray>("parent"));
+        QCOMPARE(cache.find(u"sch-a"_s, u"usr-q"_s, 0), std::nullopt);
+        QCOMPARE(cache.find(u"sch-a"_s, QString(), 0), std::optional<QByteArray>("whole"));
     }
 
-    // An answer read while a write was accepted may hold the old data.
-    void anAnswerReadAcrossAWriteIsNotKept() {
+    // The database's version decides: another process's write is seen, and
+    // an answer read before a write is not put back over a newer one.
+    void answersHoldOnlyAtTheirVersion() {
         AnswerCache cache;
-        const quint64 before = cache.generation(u"sch-a"_s);
-        cache.invalidateSchool(u"sch-a"_s);
-        cache.store(u"sch-a"_s, QString(), before, "stale");
-        QCOMPARE(cache.find(u"sch-a"_s, QString()), std::nullopt);
-        QCOMPARE(cache.sizeHint(u"sch-a"_s, QString()), 5);
+        cache.store(u"sch-a"_s, QString(), 4, "at 4");
+        QCOMPARE(cache.find(u"sch-a"_s, QString(), 5), std::nullopt);
+        cache.store(u"sch-a"_s, QString(), 5, "at 5");
+        cache.store(u"sch-a"_s, QString(), 4, "late read at 4");
+        QCOMPARE(cache.find(u"sch-a"_s, QString(), 5), std::optional<QByteArray>("at 5"));
+        QCOMPARE(cache.find(u"sch-a"_s, QString(), 4), std::nullopt);
+        QCOMPARE(cache.sizeHint(u"sch-a"_s, QString()), 14);
     }
 };
 

@@ -282,6 +282,8 @@ private Q_SLOTS:
         q.prepare(u"UPDATE assessments SET created_by = 'stf-003' WHERE id = ?"_s);
         q.addBindValue(id);
         QVERIFY(q.exec());
+        // A change made behind the service's back is seen once it lets go of its copy.
+        m_service->states().forget(u"sch-nhh"_s);
         const QJsonObject before = m_client->get(u"/api/bootstrap"_s, u"usr-001"_s).json();
         const HttpAnswer answer =
             m_client->post(u"/api/writes/assessments"_s, u"usr-001"_s,

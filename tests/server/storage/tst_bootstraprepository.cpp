@@ -2,9 +2,11 @@
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
-#include "server/storage/assessmentlocks.h"
+#include "server/http/writekinds.h"
 #include "server/storage/bootstraprepository.h"
 #include "server/storage/database.h"
+#include "server/storage/schoolstates.h"
+#include "server/storage/writelog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,8 +89,9 @@ std::unique_ptr<Database> emptyDatabase(const QString& where = u":memory:"_s) {
         qFatal("%s", qPrintable(error));
     for (const TableSpec& table : database->tables())
         database->exec(u"DROP TABLE IF EXISTS "_s + SqlDialect::quoted(table.name), nullptr);
-    database->exec(u"DROP TABLE IF EXISTS service_meta"_s, nullptr);
-    if (!database->ensureSchema(&error))
+    for (const char16_t* t : {u"service_meta", u"applied_writes", u"audit_log", u"school_versions"})
+        database->exec(u"DROP TABLE IF EXISTS "_s + QString::fromUtf16(t), nullptr);
+    if (!database->ensureSchema(&error) || !ensureWriteLogTables(*database, &error))
         qFatal("%s", qPrintable(error));
     return database;
 }
@@ -263,18 +266,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("schoolId");
         QTest::addColumn<QString>("assessmentId"); // "" picks the school's first formal assessment
         QTest::addColumn<bool>("teacherCreated");
-        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("outcome"); // the HTTP status of the write
         for (const auto& [name, where] : databases()) {
             QTest::addRow("%s, formal assessment", name.constData())
-                << where << u"sch-nhh"_s << QString() << false << int(LockOutcome::Stored);
+                << where << u"sch-nhh"_s << QString() << false << 200;
             QTest::addRow("%s, unknown id", name.constData())
-                << where << u"sch-nhh"_s << u"ass-none"_s << false
-                << int(LockOutcome::UnknownAssessment);
+                << where << u"sch-nhh"_s << u"ass-none"_s << false << 404;
             QTest::addRow("%s, id of another school", name.constData())
-                << where << u"sch-mpa"_s << QString() << false
-                << int(LockOutcome::UnknownAssessment);
+                << where << u"sch-mpa"_s << QString() << false << 404;
             QTest::addRow("%s, teacher-created", name.constData())
-                << where << u"sch-nhh"_s << QString() << true << int(LockOutcome::TeacherCreated);
+                << where << u"sch-nhh"_s << QString() << true << 409;
         }
     }
 
@@ -301,11 +302,22 @@ private Q_SLOTS:
         QVERIFY2(writeBootstrap(*db, u"sch-nhh"_s, payload, &error), qPrintable(error));
         const QString id = assessmentId.isEmpty() ? first[u"id"_s].toString() : assessmentId;
 
-        QCOMPARE(int(storeAssessmentLock(*db, schoolId, id, !before, &error)), outcome);
+        // The school's principal sends the lock through the write path.
+        const QList<AppUser> principals = usersOf(stores, schoolId);
+        const auto principal =
+            std::find_if(principals.cbegin(), principals.cend(),
+                         [](const AppUser& u) { return u.role == u"principal"; });
+        QVERIFY(principal != principals.cend());
+        SchoolStates states;
+        WriteDispatcher writes(states);
+        const WriteKind lock = assessmentLockWrite();
+        const ApiReply reply = writes.apply(
+            *db, lock, *principal, QJsonObject{{u"id"_s, id}, {u"isLocked"_s, !before}}, QString());
+        QCOMPARE(reply.status, outcome);
         const auto read = readBootstrap(*db, {u"sch-nhh"_s, std::nullopt}, &error);
         QVERIFY2(read, qPrintable(error));
         const bool stored = read->value(u"typed"_s)[u"assessments"_s][0][u"isLocked"_s].toBool();
-        QCOMPARE(stored, outcome == int(LockOutcome::Stored) ? !before : before);
+        QCOMPARE(stored, outcome == 200 ? !before : before);
     }
 };
 

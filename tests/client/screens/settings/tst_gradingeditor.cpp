@@ -1,5 +1,6 @@
 #include "tests/client/support/screenfixture.h"
 
+#include "client/frame/changes.h"
 #include "client/screens/settings/gradingeditor.h"
 #include "client/widgets/badge.h"
 #include "tests/client/support/sessionanswers.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -86,6 +88,8 @@ private:
 
 void TestGradingEditor::initTestCase() {
     m_service = sessionService();
+    m_service->answer(u"/api/writes/grading"_s,
+                      FakeService::Answer::json(QJsonObject{{u"ok"_s, true}}));
 }
 
 std::unique_ptr<ScreenFixture> TestGradingEditor::signedIn(const QString& userId) {
@@ -170,7 +174,11 @@ void TestGradingEditor::savesSortedAndRecomputes() {
     const int version = f->school.dataVersion();
     GradingEditor editor(f->context);
     enterBands(editor, grades, cutoffs);
+    QSignalSpy settled(&f->changes, &Changes::settled);
     click(editor, u"saveGradingConfig"_s);
+    // "Saved" is said once the service has stored the scale.
+    QVERIFY(f->toastTexts().isEmpty());
+    QVERIFY(settled.wait(10000));
 
     QCOMPARE(f->toastTexts().value(0),
              qMakePair(u"Grading configuration saved"_s,

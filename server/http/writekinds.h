@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/http/writedispatcher.h"
+
+namespace kitabora {
+
+// The kinds of POST /api/writes/<name>, one function per area; the service
+// registers each in SchoolService::addRoutes.
+
+// "assessments" {id, isLocked}: the school-wide lock of a formal assessment,
+// for holders of "action:manage-assessments".
+WriteKind assessmentLockWrite();
+// "admissions" {name, admissionNo, gender, className, stream, guardianName,
+// guardianPhone, guardianRelationship}: a new student of the acting user's
+// school, for those who may open the register; answers {student}.
+WriteKind admissionWrite();
+// "grading" {system, bands}: the school's grading scale, for holders of
+// "action:edit-grading", checked with the editor's own rules.
+WriteKind gradingWrite();
+
+} // namespace kitabora
