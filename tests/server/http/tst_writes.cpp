@@ -24,10 +24,14 @@ ServiceOptions inMemory() {
 }
 
 QJsonObject admission(const QString& admissionNo) {
-    return {{u"name"_s, u"Achieng Ouma"_s},       {u"admissionNo"_s, admissionNo},
-            {u"gender"_s, u"F"_s},                {u"className"_s, u"Form 4"_s},
-            {u"stream"_s, u"4 North"_s},          {u"guardianName"_s, u"Tom Ouma"_s},
-            {u"guardianPhone"_s, u"0712 000 111"_s}, {u"guardianRelationship"_s, u"Father"_s}};
+    return {{u"name"_s, u"Achieng Ouma"_s},
+            {u"admissionNo"_s, admissionNo},
+            {u"gender"_s, u"F"_s},
+            {u"className"_s, u"Form 4"_s},
+            {u"stream"_s, u"4 North"_s},
+            {u"guardianName"_s, u"Tom Ouma"_s},
+            {u"guardianPhone"_s, u"0712 000 111"_s},
+            {u"guardianRelationship"_s, u"Father"_s}};
 }
 
 QJsonObject grading() {
@@ -97,8 +101,8 @@ private Q_SLOTS:
             const char16_t* user;
             int lock, admit, grade;
         } roles[] = {
-            {"principal", u"usr-001", 200, 200, 200}, {"deputy", u"usr-002", 403, 200, 403},
-            {"teacher", u"usr-003", 403, 403, 403},   {"bursar", u"usr-012", 403, 403, 403},
+            {"principal", u"usr-001", 200, 200, 200},     {"deputy", u"usr-002", 403, 200, 403},
+            {"teacher", u"usr-003", 403, 403, 403},       {"bursar", u"usr-012", 403, 403, 403},
             {"administrator", u"usr-013", 403, 200, 403}, {"parent", u"usr-021", 403, 403, 403},
         };
         for (const auto& r : roles) {
@@ -143,14 +147,13 @@ private Q_SLOTS:
         second.insert(u"minScore"_s, u"fifty"_s);
         bands.replace(1, second);
         badCutoff.insert(u"bands"_s, bands);
-        QTest::newRow("missing field") << u"admissions"_s << u"usr-001"_s << noName << 400
-                                       << u"\"name\" is required"_s;
+        QTest::newRow("missing field")
+            << u"admissions"_s << u"usr-001"_s << noName << 400 << u"\"name\" is required"_s;
         QTest::newRow("stream of another class")
             << u"admissions"_s << u"usr-001"_s << wrongStream << 400
             << u"\"stream\" is not a stream of that class"_s;
-        QTest::newRow("nested field named")
-            << u"grading"_s << u"usr-001"_s << badCutoff << 400
-            << u"\"bands[1].minScore\" must be a number"_s;
+        QTest::newRow("nested field named") << u"grading"_s << u"usr-001"_s << badCutoff << 400
+                                            << u"\"bands[1].minScore\" must be a number"_s;
         QTest::newRow("the editor's own rule")
             << u"grading"_s << u"usr-001"_s << gapAtZero << 400
             << validateGradingBands({{u"A"_s, 80, std::nullopt, {}}});
@@ -240,8 +243,7 @@ private Q_SLOTS:
         for (const QJsonValue& a : bootstrap[u"typed"_s][u"assessments"_s].toArray())
             locked = locked || (a[u"id"_s].toString() == id && a[u"isLocked"_s].toBool());
         QVERIFY(locked);
-        QCOMPARE(bootstrap[u"typed"_s][u"grading"_s][u"sch-nhh"_s][u"bands"_s].toArray().size(),
-                 3);
+        QCOMPARE(bootstrap[u"typed"_s][u"grading"_s][u"sch-nhh"_s][u"bands"_s].toArray().size(), 3);
     }
 };
 
