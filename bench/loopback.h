@@ -6,6 +6,7 @@
 // its connection with the same prepared bytes, doing nothing else.
 
 #include <QByteArray>
+#include <QStringBuilder>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -48,8 +49,24 @@ public:
     bool connected() const { return m_fd >= 0; }
 
     qint64 get(const QByteArray& path, const QByteArray& user) {
-        const QByteArray request =
-            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user + "\r\n\r\n";
+        return exchange(QByteArray("GET ") + path +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user + "\r\n\r\n");
+    }
+
+    // A POST of a JSON body; extraHead is more header lines, each ending in CRLF.
+    qint64 post(const QByteArray& path, const QByteArray& user, const QByteArray& body,
+                const QByteArray& extraHead = {}) {
+        return exchange(QByteArray("POST ") + path +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n" + extraHead + "\r\n" + body);
+    }
+
+    // The body of the last answer that was a 200, when it was small.
+    QByteArray lastBody() const { return m_last; }
+
+private:
+    qint64 exchange(const QByteArray& request) {
         if (send(m_fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
             return -1;
         qsizetype headEnd = -1;
@@ -69,6 +86,8 @@ public:
                 }
             }
             if (headEnd >= 0 && m_buffer.size() >= headEnd + 4 + length) {
+                // Only small answers are kept: copying a large one would be timed too.
+                m_last = length <= 65536 ? m_buffer.mid(headEnd + 4, length) : QByteArray();
                 m_buffer.remove(0, headEnd + 4 + length);
                 return length;
             }
@@ -80,9 +99,9 @@ public:
         }
     }
 
-private:
     int m_fd = -1;
     QByteArray m_buffer;
+    QByteArray m_last;
 };
 
 // Answers each request (a head ending in a blank line; no bodies) on every
@@ -90,8 +109,9 @@ private:
 class MinimalResponder {
 public:
     explicit MinimalResponder(const QByteArray& body) {
-        m_answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        m_answer =
+            QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ") +
+            QByteArray::number(body.size()) + "\r\n\r\n" + body;
         m_listener = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
