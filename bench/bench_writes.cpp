@@ -24,14 +24,15 @@ using kitabora::bench::ServiceThread;
 namespace {
 
 QByteArray admission(const QString& tag, qint64 n) {
-    const QJsonObject body{{u"name"_s, u"Bench Learner %1"_s.arg(n)},
-                           {u"admissionNo"_s, u"BW/%1/%2"_s.arg(tag).arg(n)},
-                           {u"gender"_s, n % 2 ? u"F"_s : u"M"_s},
-                           {u"className"_s, u"Form 1"_s},
-                           {u"stream"_s, u"1 North"_s},
-                           {u"guardianName"_s, u"Guardian %1"_s.arg(n)},
-                           {u"guardianPhone"_s, u"0712 %1"_s.arg(int(n % 1000000), 6, 10, QLatin1Char('0'))},
-                           {u"guardianRelationship"_s, u"Mother"_s}};
+    const QJsonObject body{
+        {u"name"_s, u"Bench Learner %1"_s.arg(n)},
+        {u"admissionNo"_s, u"BW/%1/%2"_s.arg(tag).arg(n)},
+        {u"gender"_s, n % 2 ? u"F"_s : u"M"_s},
+        {u"className"_s, u"Form 1"_s},
+        {u"stream"_s, u"1 North"_s},
+        {u"guardianName"_s, u"Guardian %1"_s.arg(n)},
+        {u"guardianPhone"_s, u"0712 %1"_s.arg(int(n % 1000000), 6, 10, QLatin1Char('0'))},
+        {u"guardianRelationship"_s, u"Mother"_s}};
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
@@ -50,7 +51,8 @@ void admitOneByOne(benchmark::State& state, const QString& database) {
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
     qint64 n = 0;
     for (auto _ : state) {
-        const QByteArray writeId = QByteArray("bench-") + tag.toLatin1() + '-' + QByteArray::number(++n);
+        const QByteArray writeId =
+            QByteArray("bench-") + tag.toLatin1() + '-' + QByteArray::number(++n);
         if (client.post("/api/writes/admissions", "usr-001", admission(tag, n),
                         QByteArray("X-Kitabora-Write-Id: ") + writeId + "\r\n") < 0) {
             state.SkipWithError("the write was not acknowledged");
@@ -74,10 +76,7 @@ void BM_AdmissionWritePostgres(benchmark::State& state) {
     }
     admitOneByOne(state, url);
 }
-BENCHMARK(BM_AdmissionWritePostgres)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(300);
+BENCHMARK(BM_AdmissionWritePostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 } // namespace
 
