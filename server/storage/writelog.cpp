@@ -115,12 +115,17 @@ std::optional<QJsonArray> auditTrail(const Database& database, const QString& sc
 
 std::optional<qint64> schoolVersion(const Database& database, const QString& schoolId,
                                     QString* error) {
-    QSqlQuery query(database.connection());
-    query.prepare(u"SELECT version FROM school_versions WHERE school_id = ?"_s);
+    // Asked before every bootstrap answer: prepared once per connection.
+    QSqlQuery& query =
+        database.prepared(u"SELECT version FROM school_versions WHERE school_id = ?"_s);
     query.addBindValue(schoolId);
-    if (!database.exec(query, error))
+    if (!database.exec(query, error)) {
+        query.finish();
         return std::nullopt;
-    return query.next() ? query.value(0).toLongLong() : 0;
+    }
+    const qint64 version = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return version;
 }
 
 std::optional<qint64> raiseSchoolVersion(Database& database, const QString& schoolId,
