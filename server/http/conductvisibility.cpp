@@ -1,24 +1,30 @@
 #include "server/http/conductvisibility.h"
 
-#include "server/http/authorisation.h"
+#include "core/access/roles.h"
 #include "server/storage/tablerows.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-void withholdConductRecords(const Database& database, const AppUser& user, QJsonObject& payload) {
-    if (AccessRules().can(database, user, u"nav:conduct"))
-        return;
+bool readsConductRecords(const AppUser& user) {
+    // Opening the register depends on the role alone.
+    return roleGrants(user.role, u"nav:conduct");
+}
+
+QByteArray withoutConductRecords(const Database& database, const QByteArray& payload) {
     const TableSpec* table = database.table(u"conduct_records"_s);
     if (!table)
-        return;
+        return payload;
+    QJsonObject answer = QJsonDocument::fromJson(payload).object();
     const QString section = table->form == TableForm::Raw ? u"raw"_s : u"typed"_s;
-    QJsonObject members = payload.value(section).toObject();
-    if (!members.contains(table->member))
-        return;
+    QJsonObject members = answer.value(section).toObject();
     members.insert(table->member, emptyMember(*table));
-    payload.insert(section, members);
+    answer.insert(section, members);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 } // namespace kitabora

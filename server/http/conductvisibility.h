@@ -3,13 +3,16 @@
 #include "core/access/users.h"
 #include "server/storage/database.h"
 
-#include <QJsonObject>
+#include <QByteArray>
 
 namespace kitabora {
 
-// Empties the conduct records of a bootstrap payload unless the user may open
-// the conduct register: a discipline record is read only by those who may
-// work with it (an administrator or a parent gets none).
-void withholdConductRecords(const Database& database, const AppUser& user, QJsonObject& payload);
+// A discipline record is read only by those who may open the conduct
+// register: the bootstrap of anyone else (an administrator, a bursar)
+// carries the conduct table empty. A parent's view already leaves it out.
+bool readsConductRecords(const AppUser& user);
+
+// The bootstrap answer text with its conduct records emptied.
+QByteArray withoutConductRecords(const Database& database, const QByteArray& payload);
 
 } // namespace kitabora

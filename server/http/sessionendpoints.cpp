@@ -2,7 +2,9 @@
 
 #include "server/http/conductvisibility.h"
 #include "server/storage/bootstraprepository.h"
+#include "server/storage/tabletext.h"
 #include "server/storage/userdirectory.h"
+#include "server/storage/writelog.h"
 
 #include <QtDebug>
 
@@ -17,22 +19,36 @@ ApiReply storageFailure(const QString& what, const QString& error) {
 
 ApiReply sessionReply(const Database& database, const AppUser& user) {
     QString error;
-    const std::optional<QJsonObject> session = readSession(database, user, &error);
+    std::optional<QByteArray> session = readSession(database, user, &error);
     if (!session)
         return storageFailure(u"Reading the session"_s, error);
-    return ApiReply::json(*session);
+    return ApiReply::text(*std::move(session));
 }
 
-ApiReply bootstrapReply(const Database& database, const AppUser& user) {
+ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache) {
     BootstrapScope scope{user.schoolId, std::nullopt};
     if (user.role == u"parent")
         scope.parentUserId = user.id;
+    // Those who may not read the conduct register have a view of their own.
+    const bool withholdConduct = !scope.parentUserId && !readsConductRecords(user);
+    const QString view =
+        scope.parentUserId.value_or(withholdConduct ? u"-no-conduct"_s : QString());
+    // The version and the rows are read at one moment.
+    const ReadSnapshot snapshot(database);
     QString error;
-    std::optional<QJsonObject> payload = readBootstrap(database, scope, &error);
+    const std::optional<qint64> version = schoolVersion(database, user.schoolId, &error);
+    if (!version)
+        return storageFailure(u"Reading the school's version"_s, error);
+    if (std::optional<QByteArray> kept = cache.find(user.schoolId, view, *version))
+        return ApiReply::text(*std::move(kept));
+    std::optional<QByteArray> payload =
+        readBootstrapText(database, scope, cache.sizeHint(user.schoolId, view), &error);
     if (!payload)
         return storageFailure(u"Reading the bootstrap"_s, error);
-    withholdConductRecords(database, user, *payload);
-    return ApiReply::json(*payload);
+    if (withholdConduct)
+        payload = withoutConductRecords(database, *payload);
+    cache.store(user.schoolId, view, *version, *payload);
+    return ApiReply::text(*std::move(payload));
 }
 
 } // namespace kitabora
