@@ -3,6 +3,7 @@
 #include "client/frame/appcontext.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
+#include "client/screens/welfare/conduct.h"
 
 // One include and one line per screen.
 
@@ -26,6 +27,7 @@ QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) cons
 void registerScreens(ScreenRegistry& registry) {
     registry.add<Staff>(u"Staff"_s);
     registry.add<Schools>(u"Schools"_s);
+    registry.add<Conduct>(u"Conduct"_s);
 }
 
 } // namespace kitabora

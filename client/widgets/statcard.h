@@ -20,6 +20,8 @@ public:
 
     void setValue(const QString& value);
     void setSub(const QString& sub);
+    // The icon's colour; none for the primary colour (an alert turning red).
+    void setIconColour(std::optional<QColor> colour);
     QString value() const;
 
 protected:

@@ -23,9 +23,9 @@ struct Dormitory {
     friend bool operator==(const Dormitory&, const Dormitory&) = default;
 };
 
-// A dormitory as read (dormitoriesOf): `staffId` is the reassigned member when
-// there is one, and `staffName` that member's name, or the id when the school
-// has no such member. Never stored.
+// A dormitory as read (dormitoriesOf), with `staffName`: the name of the
+// member `staffId` names, or the id when the school has no such member.
+// Never stored.
 struct StaffedDormitory : Dormitory {
     QString staffName;
 
@@ -61,9 +61,9 @@ struct SignOutRecord {
 };
 
 struct BoardingStore {
+    // A reassignment of the matron or dorm master changes the dormitory's
+    // own staffId, so it is kept with the dormitory like any other change.
     QList<Dormitory> dormitories;
-    // Dormitory id -> staff id, changed in memory; overrides the stored staffId.
-    QHash<QString, QString> staffReassignments;
     // Beds are physical: an allocation is a stored record that changes only
     // when its own boarder moves. The first allocation is computed once
     // (initialBedAllocations). Read allocations and sign-outs through
@@ -73,7 +73,8 @@ struct BoardingStore {
     // Student id -> dormitory id requested in memory.
     QHash<QString, QString> movePreferences;
     mutable QList<SignOutRecord> signOuts;
-    // Numbers the sign-outs users record ("so-new-1", …); never reset.
+    // Numbers the sign-outs users record ("so-new-1", …); never reset, and
+    // raised past every number a load brings.
     int signOutCounter = 0;
     // The demonstration beds and sign-outs need the whole student register,
     // so they are made on the first read rather than when switched on; a

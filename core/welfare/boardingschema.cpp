@@ -4,6 +4,9 @@
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
 #include "core/welfare/boardingregister.h"
+#include "core/welfare/idnumber.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -65,20 +68,14 @@ const RecordDescription<SignOutRecord>& describe(Tag<SignOutRecord>) {
     return description;
 }
 
-// Choices made on screens since the last load go with the records they
-// were made against.
 BootstrapStep dormitoriesStep() {
     return {tablesOf<Dormitory>(),
-            [](BootstrapLoad& in) {
-                BoardingStore& b = in.stores().boarding;
-                if (!in.replace(b.dormitories))
-                    return false;
-                b.staffReassignments.clear();
-                return true;
-            },
+            [](BootstrapLoad& in) { return in.replace(in.stores().boarding.dormitories); },
             [](BootstrapWrite& out) { out.rows(out.stores().boarding.dormitories); }};
 }
 
+// Move preferences made since the last load go with the allocations they
+// were made against.
 BootstrapStep bedAllocationsStep() {
     return {tablesOf<BedAllocation>(),
             [](BootstrapLoad& in) {
@@ -109,6 +106,7 @@ BootstrapStep signOutsStep() {
                         r.studentName = s->name;
                     r.dormitoryName = dormitoryNames.value(r.dormitoryId);
                     r.authorisedByName = staffNames.value(r.authorisedBy);
+                    b.signOutCounter = std::max(b.signOutCounter, idNumber(r.id, u"so-new-"));
                 });
             },
             [](BootstrapWrite& out) { out.rows(boardingStore(out.stores()).signOuts); }};

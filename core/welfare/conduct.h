@@ -44,7 +44,8 @@ struct ConductStore {
     mutable QList<ConductRecord> records;
     mutable bool built = false;
     bool synthesiserEnabled = false;
-    // Numbers the records users log ("con-new-1", …); never reset.
+    // Numbers the records users log ("con-new-1", …); never reset, and
+    // raised past every number a load brings.
     int logCounter = 0;
 };
 

@@ -3,6 +3,9 @@
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
 #include "core/welfare/conductregister.h"
+#include "core/welfare/idnumber.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +50,9 @@ BootstrapStep conductStep() {
                 if (!in.read(bare))
                     return false;
                 Stores& s = in.stores();
+                for (const ConductRecord& r : std::as_const(bare))
+                    s.conduct.logCounter =
+                        std::max(s.conduct.logCounter, idNumber(r.id, u"con-new-"));
                 s.conduct.records =
                     completeConductRecords(std::move(bare), s.students.base, s.staff.members);
                 s.conduct.built = true;

@@ -27,7 +27,6 @@ std::optional<StaffMember> schoolStaff(const Stores& stores, const QString& scho
 
 StaffedDormitory staffed(const Stores& stores, const Dormitory& d) {
     StaffedDormitory out{d, QString()};
-    out.staffId = stores.boarding.staffReassignments.value(d.id, d.staffId);
     const auto member = schoolStaff(stores, d.schoolId, out.staffId);
     out.staffName = member ? member->name : out.staffId;
     return out;
@@ -64,9 +63,9 @@ std::optional<StaffedDormitory> setDormitoryStaff(Stores& stores, const QString&
                                                   const QString& staffId) {
     if (!boardingOn(stores, schoolId) || !schoolStaff(stores, schoolId, staffId))
         return std::nullopt;
-    for (const Dormitory& d : stores.boarding.dormitories)
+    for (Dormitory& d : stores.boarding.dormitories)
         if (d.schoolId == schoolId && d.id == dormitoryId) {
-            stores.boarding.staffReassignments.insert(dormitoryId, staffId);
+            d.staffId = staffId;
             return staffed(stores, d);
         }
     return std::nullopt;

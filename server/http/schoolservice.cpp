@@ -253,6 +253,10 @@ void SchoolService::addRoutes() {
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
+    for (WriteKind kind : {conductLogWrite(), conductResolveWrite(), conductNoticeWrite(),
+                           dormitoryStaffWrite(), boarderMoveWrite(), signOutWrite(), signInWrite(),
+                           schoolSettingsWrite(), schoolProfileWrite()})
+        m_writes.add(std::move(kind));
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
     m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,

@@ -1,5 +1,6 @@
 #include "server/http/endpoints.h"
 
+#include "server/http/conductvisibility.h"
 #include "server/storage/bootstraprepository.h"
 #include "server/storage/tabletext.h"
 #include "server/storage/userdirectory.h"
@@ -28,7 +29,10 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCac
     BootstrapScope scope{user.schoolId, std::nullopt};
     if (user.role == u"parent")
         scope.parentUserId = user.id;
-    const QString view = scope.parentUserId.value_or(QString());
+    // Those who may not read the conduct register have a view of their own.
+    const bool withholdConduct = !scope.parentUserId && !readsConductRecords(user);
+    const QString view =
+        scope.parentUserId.value_or(withholdConduct ? u"-no-conduct"_s : QString());
     // The version and the rows are read at one moment.
     const ReadSnapshot snapshot(database);
     QString error;
@@ -41,6 +45,8 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCac
         readBootstrapText(database, scope, cache.sizeHint(user.schoolId, view), &error);
     if (!payload)
         return storageFailure(u"Reading the bootstrap"_s, error);
+    if (withholdConduct)
+        payload = withoutConductRecords(database, *payload);
     cache.store(user.schoolId, view, *version, *payload);
     return ApiReply::text(*std::move(payload));
 }

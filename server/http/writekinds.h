@@ -18,4 +18,31 @@ WriteKind admissionWrite();
 // "action:edit-grading", checked with the editor's own rules.
 WriteKind gradingWrite();
 
+// Conduct, for those the record rules allow for the student; the service
+// allocates the ids ("con-new-…") and answers {record}.
+// "conduct-log" {studentId, kind, date, category, description, action, notifyParent}
+WriteKind conductLogWrite();
+// "conduct-resolve" {id}: closes an open incident.
+WriteKind conductResolveWrite();
+// "conduct-notice" {id}: records that the guardian was told.
+WriteKind conductNoticeWrite();
+
+// Boarding, for those who may open Boarding while the school boards students.
+// "dormitory-staff" {dormitoryId, staffId}
+WriteKind dormitoryStaffWrite();
+// "boarder-move" {studentId, dormitoryId}: the lowest free bed there; answers {allocation}.
+WriteKind boarderMoveWrite();
+// "boarder-sign-out" {studentId, outAt, expectedBackAt, reason}: answers {record} ("so-new-…").
+WriteKind signOutWrite();
+// "boarder-sign-in" {id}
+WriteKind signInWrite();
+
+// For holders of "action:edit-school-settings".
+// "school-settings": any of {expectedStartTime, parentPortalEnabled,
+// boardingEnabled, examClearance {enabled, thresholdKES}, notifications};
+// only the members named change.
+WriteKind schoolSettingsWrite();
+// "school-profile" {name, code, motto, county, address, phone, email}
+WriteKind schoolProfileWrite();
+
 } // namespace kitabora

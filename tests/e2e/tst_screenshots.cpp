@@ -4,6 +4,11 @@
 #include "client/api/apiclient.h"
 #include "client/frame/frameheader.h"
 #include "client/frame/router.h"
+#include "client/screens/welfare/conduct.h"
+#include "client/screens/welfare/conductlogdialog.h"
+#include "client/screens/welfare/conductstudentdialog.h"
+#include "client/screens/welfare/conducttrendstab.h"
+#include "client/screens/welfare/studentconductpanel.h"
 #include "client/widgets/alert.h"
 #include "client/widgets/switch.h"
 
@@ -176,6 +181,18 @@ private Q_SLOTS:
             << u"frame-schools-classes-minimum.png"_s;
         QTest::newRow("class teacher at home")
             << u"usr-004"_s << u"/"_s << full << 0 << u"frame-teacher.png"_s;
+        QTest::newRow("conduct register")
+            << u"usr-001"_s << u"/conduct"_s << full << 0 << u"conduct-register.png"_s;
+        QTest::newRow("conduct register at the minimum size")
+            << u"usr-001"_s << u"/conduct"_s << minimum << 0 << u"conduct-register-minimum.png"_s;
+        QTest::newRow("conduct trends")
+            << u"usr-001"_s << u"/conduct"_s << full << 1 << u"conduct-trends.png"_s;
+        QTest::newRow("conduct trends at the minimum size")
+            << u"usr-001"_s << u"/conduct"_s << minimum << 1 << u"conduct-trends-minimum.png"_s;
+        QTest::newRow("conduct notifications")
+            << u"usr-001"_s << u"/conduct"_s << full << 2 << u"conduct-notifications.png"_s;
+        QTest::newRow("class teacher on conduct")
+            << u"usr-004"_s << u"/conduct"_s << full << 0 << u"conduct-teacher.png"_s;
         QTest::newRow("bursar at home")
             << u"usr-012"_s << u"/"_s << QSize(1280, 900) << 0 << u"frame-bursar.png"_s;
     }
@@ -200,6 +217,32 @@ private Q_SLOTS:
         checkNothingClipped(&w);
         checkTablesFit(&w);
         save(w, file);
+    }
+
+    // A student's conduct in its dialog, as a class teacher sees it.
+    void conductStudentDialog() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        w.resize(1440, 900);
+        QVERIFY(h.signIn(u"usr-004"_s));
+        w.router().navigate(u"/conduct"_s);
+        auto* screen = w.gate().frame()->currentScreen()->findChild<Conduct*>();
+        QVERIFY(screen);
+        // The student of the stream with the most incidents on record.
+        const QList<ConductStudentCount> top = screen->trendsTab()->topStudents();
+        QVERIFY(!top.isEmpty());
+        ConductStudentDialog* dialog = screen->openStudent(top.first().studentId);
+        QVERIFY(dialog);
+        settle();
+        checkNothingClipped(dialog);
+        save(*dialog, u"conduct-student.png"_s);
+        dialog->panel()->openLogDialog();
+        auto* log = dialog->findChild<ConductLogDialog*>();
+        QVERIFY(log);
+        settle();
+        checkNothingClipped(log);
+        save(*log, u"conduct-log-dialog.png"_s);
     }
 };
 

@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(!allocateBed(stores, kNhh, u"stu-001"_s));
         QVERIFY(!setDormitoryStaff(stores, kNhh, u"dorm-001"_s, u"stf-003"_s));
         QCOMPARE(stores.boarding.allocations, before.allocations);
-        QCOMPARE(stores.boarding.staffReassignments, before.staffReassignments);
+        QCOMPARE(stores.boarding.dormitories, before.dormitories);
     }
 
     void demonstrationBedsFillInAdmissionOrder() {
@@ -317,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(d->staffId, u"stf-003"_s);
         QCOMPARE(d->staffName, u"James Mwangi"_s);
         QCOMPARE(dormitoriesOf(stores, kNhh).first().staffName, u"James Mwangi"_s);
-        QCOMPARE(stores.boarding.dormitories.first().staffId, u"stf-007"_s); // stored one kept
+        // The dormitory itself changes, so the choice is stored with it.
+        QCOMPARE(stores.boarding.dormitories.first().staffId, u"stf-003"_s);
 
         QVERIFY(!setDormitoryStaff(stores, kNhh, u"dorm-001"_s, u"stf-013"_s)); // other school
         QVERIFY(!setDormitoryStaff(stores, kNhh, u"dorm-404"_s, u"stf-003"_s));
