@@ -50,6 +50,13 @@ void StatCard::setSub(const QString& sub) {
     m_sub->setVisible(!sub.isEmpty());
 }
 
+void StatCard::setIconColour(std::optional<QColor> colour) {
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    paintIcon();
+}
+
 QString StatCard::value() const {
     return m_value->text();
 }

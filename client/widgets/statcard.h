@@ -20,6 +20,8 @@ public:
 
     void setValue(const QString& value);
     void setSub(const QString& sub);
+    // A warning colour while a figure needs attention; nothing for the usual one.
+    void setIconColour(std::optional<QColor> colour);
     QString value() const;
 
 protected:

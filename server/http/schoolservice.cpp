@@ -1,5 +1,6 @@
 #include "server/http/schoolservice.h"
 
+#include "server/http/communicationwrites.h"
 #include "server/http/endpoints.h"
 #include "server/http/httpfrontend.h"
 #include "server/http/writekinds.h"
@@ -175,6 +176,8 @@ ApiReply SchoolService::handle(const ApiRequest& request) {
     if (request.body.size() > kMaxBodyBytes)
         return ApiReply::error(413, u"payload_too_large"_s,
                                u"Request bodies are limited to 1 MiB"_s);
+    if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
+        return m_deliveryReports.handle(*m_database, m_writes, request);
     if (Gatekeeper::needsNoUser(request))
         return withoutUser(*m_gatekeeper, *m_database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request);
@@ -193,6 +196,9 @@ void SchoolService::addRoutes() {
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
+    m_writes.add(composeMessageWrite());
+    m_writes.add(smsCampaignWrite(smsGatewayFactory(m_options.sms)));
+    m_writes.add(smsTopUpWrite());
     m_router.add(
         u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
             return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/http/authorisation.h"
+#include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<AccessRules> m_rules;
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
+    DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
     ServiceRouter m_router;
     HttpFrontend* m_frontend = nullptr;
     QPointer<QTcpServer> m_listener;
