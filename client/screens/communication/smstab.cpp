@@ -129,6 +129,7 @@ SmsTab::SmsTab(AppContext& context, QWidget* parent)
     column->addStretch(1);
 
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"smsScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);

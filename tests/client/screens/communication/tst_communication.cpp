@@ -1,6 +1,7 @@
 #include "tests/client/support/screenfixture.h"
 #include "tests/client/support/sessionanswers.h"
 
+#include "client/screens/communication/campaigndialog.h"
 #include "client/screens/communication/communication.h"
 #include "client/screens/communication/composedialog.h"
 #include "client/screens/communication/smstab.h"
@@ -15,8 +16,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -163,6 +167,37 @@ private Q_SLOTS:
         QCOMPARE(sms->chosenGroup(), std::nullopt);
         sms->thresholdField()->setText(QString());
         QCOMPARE(sms->chosenGroup(), std::optional(SmsGroup::arrears(0)));
+    }
+
+    // A send of the history opens with its recipients; the picture goes to
+    // KITABORA_SCREENSHOTS when that is set.
+    void campaignDialog() {
+        const auto service = sessionService();
+        ScreenFixture f(service->baseUrl());
+        QVERIFY(f.signIn(u"usr-012"_s));
+        Communication screen(f.context);
+        screen.resize(1200, 900);
+        const QList<SmsCampaign> campaigns = campaignsFor(f.stores, u"sch-nhh"_s);
+        QVERIFY(!campaigns.isEmpty());
+        QTableView* history = screen.smsTab()->historyTable();
+        QCOMPARE(history->model()->rowCount(), campaigns.size());
+        QCOMPARE(history->model()->index(0, 2).data().toString(), campaigns.first().groupLabel);
+        Q_EMIT history->activated(history->model()->index(0, 0));
+        auto* dialog = screen.findChild<CampaignDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(),
+                 campaigns.first().templateName + u" — "_s + campaigns.first().groupLabel);
+        const QStringList texts = labelTexts(dialog);
+        QVERIFY(texts.contains(u"As rendered for "_s +
+                               campaigns.first().recipients.first().guardianName + u":"_s));
+        const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            dialog->resize(900, 600);
+            QVERIFY(dialog->grab().save(folder + u"/dialog-sms-campaign.png"_s));
+            screen.findChild<QTabWidget*>(u"communicationTabs"_s)->setCurrentIndex(1);
+            screen.findChild<QScrollArea*>(u"smsScroll"_s)->verticalScrollBar()->setValue(10000);
+            QVERIFY(screen.grab().save(folder + u"/communication-sms-history.png"_s));
+        }
     }
 
     void invalidTopUp_data() {
