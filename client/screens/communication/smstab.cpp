@@ -5,6 +5,7 @@
 #include "client/screens/communication/campaigndialog.h"
 #include "client/screens/communication/communicationactions.h"
 #include "client/session/schoolcontext.h"
+#include "client/session/usercontext.h"
 #include "client/widgets/badge.h"
 #include "client/widgets/card.h"
 #include "client/widgets/emptystate.h"
@@ -297,6 +298,10 @@ void SmsTab::recompute() {
                                               u"% of recipients"_s);
     m_failed->setValue(QString::number(failed));
     m_failed->setIconColour(failed > 0 ? std::optional<QColor>(kRed) : std::nullopt);
+    // Buying credit is the principal's or the bursar's; the service refuses
+    // anyone else, so the button does not offer it.
+    const std::optional<AppUser> user = m_context.user.user();
+    m_topUp->setEnabled(canTopUpSmsCredit(user ? &*user : nullptr));
     fillHistory();
     updateEstimate();
 }

@@ -200,6 +200,25 @@ private Q_SLOTS:
         }
     }
 
+    // Credit is bought by the principal or the bursar only.
+    void topUpByRole_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("principal") << u"usr-001"_s << true;
+        QTest::newRow("deputy") << u"usr-002"_s << false;
+        QTest::newRow("bursar") << u"usr-012"_s << true;
+        QTest::newRow("administrator") << u"usr-013"_s << false;
+    }
+    void topUpByRole() {
+        QFETCH(QString, user);
+        QFETCH(bool, allowed);
+        const auto service = sessionService();
+        ScreenFixture f(service->baseUrl());
+        QVERIFY(f.signIn(user));
+        Communication screen(f.context);
+        QCOMPARE(screen.smsTab()->topUpButton()->isEnabled(), allowed);
+    }
+
     void invalidTopUp_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("zero") << u"0"_s;
