@@ -144,18 +144,17 @@ void UserContext::setSession(std::optional<Session> session) {
 }
 
 void UserContext::loadBootstrap(quint64 generation) {
-    m_api->apiGet(this, u"/api/bootstrap"_s, std::nullopt,
-                  [this, generation](const ApiResult& result) {
-                      // The payload of a session that has since been replaced belongs to
-                      // someone else: it must not overwrite what the current user sees.
-                      if (generation != m_sessionGeneration)
-                          return;
-                      if (result.ok() && result.value.isObject())
-                          (void)applyBootstrap(
-                              m_stores, result.value.toObject()); // a failed step is not shown
-                      m_dataReady = true;
-                      Q_EMIT changed();
-                  });
+    // The answer is parsed once, by the loader, straight into the stores.
+    m_api->apiGetText(this, u"/api/bootstrap"_s, [this, generation](const ApiResult& result) {
+        // The payload of a session that has since been replaced belongs to
+        // someone else: it must not overwrite what the current user sees.
+        if (generation != m_sessionGeneration)
+            return;
+        if (result.ok())
+            (void)applyBootstrap(m_stores, result.text); // a failed step is not shown
+        m_dataReady = true;
+        Q_EMIT changed();
+    });
 }
 
 } // namespace kitabora

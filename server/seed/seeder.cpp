@@ -26,10 +26,10 @@ std::optional<SeedKind> seedKindFromText(QStringView text) {
     return std::nullopt;
 }
 
-QList<SchoolPayload> seedPayloads(SeedKind kind) {
+QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
     Stores stores = Stores::demonstration();
     if (kind == SeedKind::Large)
-        makeLargeSchool(stores);
+        makeLargeSchool(stores, largeSchoolOfSize(largeStudents));
     setDemonstrationCampaignsApart(stores);
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
@@ -37,7 +37,7 @@ QList<SchoolPayload> seedPayloads(SeedKind kind) {
     return payloads;
 }
 
-bool seedIfEmpty(Database& database, SeedKind kind, QString* error) {
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents) {
     Transaction transaction(database);
     if (!transaction.isActive()) {
         if (error)
@@ -55,7 +55,7 @@ bool seedIfEmpty(Database& database, SeedKind kind, QString* error) {
             *error = readError;
         return false;
     }
-    for (const SchoolPayload& school : seedPayloads(kind)) {
+    for (const SchoolPayload& school : seedPayloads(kind, largeStudents)) {
         if (!writeBootstrap(database, school.schoolId, school.payload, error))
             return false;
     }
