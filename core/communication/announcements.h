@@ -39,6 +39,9 @@ struct MessageLogEntry {
 struct AnnouncementStore {
     QList<Announcement> announcements;
     QList<MessageLogEntry> messageLog;
+    // Log numbers run across schools: the service, which holds one school
+    // at a time, sets the highest number its whole database has used.
+    qint64 messageNumbersUsed = 0;
 };
 
 const RecordDescription<Announcement>& describe(Tag<Announcement>);

@@ -1,5 +1,6 @@
 #include "core/communication/communicationdemo.h"
 
+#include "core/communication/smscampaigns.h"
 #include "core/store/stores.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,19 @@ void addDemonstrationCommunication(Stores& stores) {
     stores.sms.templates = builtInSmsTemplates();
     stores.sms.openingCredit = {{u"sch-nhh"_s, 2'500 * 100}, {u"sch-mpa"_s, 1'200 * 100}};
     stores.sms.demonstrationCampaigns = true;
+}
+
+void setDemonstrationCampaignsApart(Stores& stores) {
+    allCampaigns(stores);
+    const QString prefix = u"demo-"_s;
+    for (SmsCampaign& c : stores.sms.campaigns) {
+        c.id = prefix + c.id;
+        for (SmsRecipient& r : c.recipients) {
+            r.id = prefix + r.id;
+            if (r.messageId != u"None")
+                r.messageId = prefix + r.messageId;
+        }
+    }
 }
 
 } // namespace kitabora

@@ -17,4 +17,10 @@ QList<MessageLogEntry> demonstrationMessageLog();
 // campaigns on first use.
 void addDemonstrationCommunication(Stores& stores);
 
+// Builds the demonstration campaigns and renames their ids "demo-sms-1",
+// "demo-smr-1-0" and "demo-ATXid_00000001", for a service that stores them
+// as its own records: the numbers then stay free, and the first send the
+// service makes is sms-1 with ATXid_00000001, as after any load.
+void setDemonstrationCampaignsApart(Stores& stores);
+
 } // namespace kitabora

@@ -18,7 +18,7 @@ constexpr qint64 kFirstMessageNumber = 101;
 
 MessageLogEntry logEntry(Stores& stores, const QString& schoolId, const QString& channel,
                          const QString& audience, int recipients, const QString& preview,
-                         const QString& sentBy) {
+                         const QString& sentBy, const QString& status = u"sent"_s) {
     MessageLogEntry entry;
     entry.id = messageIdFor(nextMessageNumber(stores));
     entry.schoolId = schoolId;
@@ -26,7 +26,7 @@ MessageLogEntry logEntry(Stores& stores, const QString& schoolId, const QString&
     entry.audience = audience;
     entry.recipients = recipients;
     entry.preview = preview;
-    entry.status = u"sent"_s;
+    entry.status = status;
     entry.sentBy = sentBy;
     entry.date = kReferenceMoment;
     stores.announcements.messageLog.prepend(entry);
@@ -98,14 +98,14 @@ std::optional<MessageLogEntry> composeMessage(Stores& stores, const QString& sch
 }
 
 MessageLogEntry logSmsCampaign(Stores& stores, const QString& schoolId, const QString& groupLabel,
-                               int recipients, const QString& firstRendered,
-                               const QString& sentBy) {
+                               int recipients, const QString& firstRendered, const QString& sentBy,
+                               const QString& status) {
     return logEntry(stores, schoolId, u"SMS"_s, groupLabel, recipients, previewOf(firstRendered),
-                    sentBy);
+                    sentBy, status);
 }
 
 qint64 nextMessageNumber(const Stores& stores) {
-    qint64 highest = kFirstMessageNumber - 1;
+    qint64 highest = std::max(kFirstMessageNumber - 1, stores.announcements.messageNumbersUsed);
     for (const MessageLogEntry& e : stores.announcements.messageLog)
         if (const std::optional<qint64> n = messageNumberOf(e.id))
             highest = std::max(highest, *n);

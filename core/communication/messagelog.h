@@ -42,13 +42,16 @@ std::optional<MessageLogEntry> composeMessage(Stores& stores, const QString& sch
                                               const QString& channel, const QString& audienceKey,
                                               const QString& body, const QString& sentBy);
 
-// The log line of a successful SMS send; the rendering is cut, not trimmed.
+// The log line of an SMS send; the rendering is cut, not trimmed. "sent"
+// unless the gateway took none of the messages.
 MessageLogEntry logSmsCampaign(Stores& stores, const QString& schoolId, const QString& groupLabel,
-                               int recipients, const QString& firstRendered, const QString& sentBy);
+                               int recipients, const QString& firstRendered, const QString& sentBy,
+                               const QString& status = QStringLiteral("sent"));
 
 // Log ids made here are "msg-new-" + number. The next number follows the
-// highest one already logged (any school), and is 101 on a log without any,
-// so that ids stay unique across restarts of whoever allocates them.
+// highest one already logged (any school, or messageNumbersUsed), and is 101
+// on a log without any, so that ids stay unique across restarts of whoever
+// allocates them.
 qint64 nextMessageNumber(const Stores& stores);
 std::optional<qint64> messageNumberOf(QStringView id);
 QString messageIdFor(qint64 number);

@@ -58,13 +58,21 @@ struct SmsStore {
     // Built with the send machinery on first use unless a load filled them.
     mutable QList<SmsCampaign> campaigns;
     mutable bool campaignsBuilt = false;
-    // School id -> credit bought in cents, from the ledger plus top-ups made in memory.
+    // School id -> credit bought in cents: the ledger's top-ups as loaded,
+    // plus those made since.
     QHash<QString, qint64> topUps;
-    // School id -> credit the school started with, in cents.
+    // School id -> credit the school started with, in cents; travels as the
+    // ledger's "opening" row.
     QHash<QString, qint64> openingCredit;
     // The demonstration schools' first campaigns are built on first use, when
     // this is on and no load has filled the campaigns.
     bool demonstrationCampaigns = false;
+    // Campaign and gateway message numbers run across schools. The service
+    // holds one school in its stores at a time and sets here the highest
+    // numbers every school in its database has used; the next numbers follow
+    // whichever is higher, these or those of the campaigns held here.
+    qint64 campaignNumbersUsed = 0;
+    qint64 gatewayNumbersUsed = 0;
 };
 
 // Rows of the wire tables behind templates and credit.
@@ -73,7 +81,8 @@ struct SmsTemplateVariable {
     QString variable;
 };
 
-// Only "topup" entries count towards a school's credit.
+// Kinds: "opening" (the credit a school starts with) and "topup" (credit
+// bought); any other kind ("usage") counts for nothing.
 struct SmsCreditEntry {
     QString schoolId;
     QString kind;

@@ -1,5 +1,6 @@
 #include "core/communication/smscampaigns.h"
 
+#include "core/access/users.h"
 #include "core/communication/messagelog.h"
 #include "core/communication/numbering.h"
 #include "core/communication/smsmoney.h"
@@ -71,6 +72,10 @@ QList<SmsCampaign> campaignsFor(const Stores& stores, const QString& schoolId) {
         return a.sentAt > b.sentAt;
     });
     return out;
+}
+
+bool canTopUpSmsCredit(const AppUser* user) {
+    return user && (user->role == u"principal" || user->role == u"bursar");
 }
 
 qint64 creditBalance(const Stores& stores, const QString& schoolId) {
@@ -152,7 +157,14 @@ SmsCampaign assembleCampaign(const SmsBatch& batch, const GatewayReply& reply,
         r.studentName = a.studentName;
         r.renderedBody = batch.texts.at(i);
         r.segments = smsSegments(r.renderedBody);
-        if (i >= reply.recipients.size()) {
+        const bool rejectedNumber =
+            i < reply.recipients.size() && reply.recipients.at(i).statusCode == 403;
+        if (reply.failure && !rejectedNumber) {
+            // The gateway took nothing: every message failed for its reason.
+            r.status = u"failed"_s;
+            r.failureReason = *reply.failure;
+            r.messageId = u"None"_s;
+        } else if (i >= reply.recipients.size()) {
             // A gateway that answered for fewer messages than it was given.
             r.status = u"failed"_s;
             r.failureReason = u"No answer from the gateway"_s;
@@ -162,7 +174,7 @@ SmsCampaign assembleCampaign(const SmsBatch& batch, const GatewayReply& reply,
             r.failureReason = rejectionReason(g);
             r.messageId = g.messageId;
         } else {
-            const SmsDelivery d = gateway.deliveryFor(a.phone, campaignKey);
+            const SmsDelivery d = gateway.deliveryFor(g, a.phone, campaignKey);
             r.status = d.status;
             r.failureReason = d.failureReason;
             r.messageId = g.messageId;
@@ -190,7 +202,7 @@ std::optional<SmsCampaign> buildCampaign(const Stores& stores, const QString& sc
     if (!batch)
         return std::nullopt;
     const GatewayReply reply = gateway.sendToGateway(gatewayMessages(*batch));
-    if (reply.failure)
+    if (!reply.failure && reply.recipients.isEmpty())
         return std::nullopt;
     return assembleCampaign(*batch, reply, gateway, nextCampaignNumber(stores), sentBy, sentAt);
 }
@@ -198,7 +210,7 @@ std::optional<SmsCampaign> buildCampaign(const Stores& stores, const QString& sc
 SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QString& templateKey,
                            const SmsGroup& group, const QString& sentBy,
                            const QString& customMessage, SmsGateway& gateway) {
-    auto refuse = [](const QString& text) { return SmsSendResult{std::nullopt, text}; };
+    auto refuse = [](const QString& text) { return SmsSendResult{std::nullopt, text, {}}; };
     if (!templateFor(stores, templateKey))
         return refuse(u"Unknown SMS template."_s);
     if (templateKey == u"announcement" && customMessage.trimmed().isEmpty())
@@ -214,16 +226,18 @@ SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QStrin
                       u" but the balance is KES " + twoDecimals(balance) + u". Top up first.");
 
     const GatewayReply reply = gateway.sendToGateway(gatewayMessages(*batch));
-    if (reply.failure)
-        return refuse(*reply.failure);
-    if (reply.recipients.isEmpty())
+    if (!reply.failure && reply.recipients.isEmpty())
         return refuse(u"Nothing to send."_s);
+    // A gateway that took nothing still leaves a campaign behind: its
+    // recipients failed with the gateway's reason, and it costs nothing.
     SmsCampaign campaign = assembleCampaign(*batch, reply, gateway, nextCampaignNumber(stores),
                                             sentBy, kReferenceMoment);
     stores.sms.campaigns.prepend(campaign);
     logSmsCampaign(stores, schoolId, campaign.groupLabel, int(campaign.recipients.size()),
-                   campaign.recipients.first().renderedBody, sentBy);
-    return {std::move(campaign), {}};
+                   campaign.recipients.first().renderedBody, sentBy,
+                   reply.failure ? u"failed"_s : u"sent"_s);
+    SmsSendResult result{std::move(campaign), {}, reply.failure};
+    return result;
 }
 
 SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QString& templateKey,
@@ -234,7 +248,7 @@ SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QStrin
 }
 
 qint64 nextCampaignNumber(const Stores& stores) {
-    qint64 highest = 0;
+    qint64 highest = std::max<qint64>(0, stores.sms.campaignNumbersUsed);
     for (const SmsCampaign& c : allCampaigns(stores))
         if (const std::optional<qint64> n = campaignNumberOf(c.id))
             highest = std::max(highest, *n);
@@ -242,7 +256,7 @@ qint64 nextCampaignNumber(const Stores& stores) {
 }
 
 qint64 nextGatewayMessageNumber(const Stores& stores) {
-    qint64 highest = 0;
+    qint64 highest = std::max<qint64>(0, stores.sms.gatewayNumbersUsed);
     for (const SmsCampaign& c : allCampaigns(stores))
         for (const SmsRecipient& r : c.recipients)
             if (const std::optional<qint64> n = gatewayNumberOf(r.messageId))

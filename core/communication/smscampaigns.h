@@ -13,6 +13,7 @@
 namespace kitabora {
 
 struct Stores;
+struct AppUser;
 
 // What a send would cost before it is made; money in cents.
 struct SmsEstimate {
@@ -39,6 +40,10 @@ struct SmsBatch {
 struct SmsSendResult {
     std::optional<SmsCampaign> campaign;
     QString refusal;
+    // Set when the gateway took nothing (unreachable, refused the
+    // credentials): the campaign is stored with every recipient failed for
+    // this reason, and costs nothing.
+    std::optional<QString> gatewayFailure;
 
     bool sent() const { return campaign.has_value(); }
 };
@@ -50,6 +55,9 @@ inline constexpr qint64 kMaxSmsTopUpCents = 100'000'000'000; // KES 1,000,000,00
 const QList<SmsCampaign>& allCampaigns(const Stores& stores);
 // The school's campaigns, latest sentAt first.
 QList<SmsCampaign> campaignsFor(const Stores& stores, const QString& schoolId);
+
+// Buying SMS credit is the principal's or the bursar's decision.
+bool canTopUpSmsCredit(const AppUser* user);
 
 // Opening credit + top-ups - the school's campaign totals, in cents.
 qint64 creditBalance(const Stores& stores, const QString& schoolId);
@@ -73,14 +81,18 @@ SmsEstimate estimateSend(const Stores& stores, const QString& schoolId, const QS
                          const SmsGroup& group, const QString& customMessage);
 
 // Sends through the gateway and returns the campaign without storing it;
-// nothing when there is nothing to send or the gateway took nothing.
+// nothing when there is nothing to send or the gateway answered for no
+// message. A gateway that failed as a whole gives a campaign whose
+// recipients all failed for its reason.
 std::optional<SmsCampaign> buildCampaign(const Stores& stores, const QString& schoolId,
                                          const QString& templateKey, const SmsGroup& group,
                                          const QString& sentBy, const QString& sentAt,
                                          const QString& customMessage, SmsGateway& gateway);
 
 // Checks, sends, stores the campaign first, logs it and charges the credit
-// by what the gateway accepted. A refusal changes nothing.
+// by what the gateway accepted. A refusal changes nothing. A gateway that
+// failed as a whole leaves the campaign stored with every recipient failed,
+// charged nothing, and logged as "failed".
 SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QString& templateKey,
                            const SmsGroup& group, const QString& sentBy,
                            const QString& customMessage, SmsGateway& gateway);
@@ -91,7 +103,8 @@ SmsSendResult sendCampaign(Stores& stores, const QString& schoolId, const QStrin
 
 // Ids made here: campaigns "sms-" + number, recipients "smr-" + number + "-"
 // + position, gateway messages "ATXid_" + number. Each next number follows
-// the highest one stored (any school) and is 1 when there is none.
+// the highest one stored (any school, or the store's numbers used elsewhere)
+// and is 1 when there is none.
 qint64 nextCampaignNumber(const Stores& stores);
 qint64 nextGatewayMessageNumber(const Stores& stores);
 std::optional<qint64> campaignNumberOf(QStringView id);

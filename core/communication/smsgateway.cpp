@@ -95,9 +95,13 @@ GatewayReply SimulatedSmsGateway::sendToGateway(const QList<GatewayMessage>& mes
     return reply;
 }
 
-SmsDelivery SimulatedSmsGateway::deliveryFor(const QString& phone,
+SmsDelivery SimulatedSmsGateway::deliveryFor(const GatewayRecipientReply&, const QString& phone,
                                              const QString& campaignKey) const {
     return deliveryOutcome(phone, campaignKey);
+}
+
+QString SimulatedSmsGateway::kind() const {
+    return u"simulator"_s;
 }
 
 } // namespace kitabora

@@ -54,9 +54,12 @@ public:
     virtual ~SmsGateway() = default;
     // One answer entry per message, in order.
     virtual GatewayReply sendToGateway(const QList<GatewayMessage>& messages) = 0;
-    // The status an accepted message starts with. phone is as stored;
-    // campaignKey is the template key, "-" and the campaign number.
-    virtual SmsDelivery deliveryFor(const QString& phone, const QString& campaignKey) const = 0;
+    // The status a message the gateway accepted starts with. phone is as
+    // stored; campaignKey is the template key, "-" and the campaign number.
+    virtual SmsDelivery deliveryFor(const GatewayRecipientReply& accepted, const QString& phone,
+                                    const QString& campaignKey) const = 0;
+    // How the service names this gateway to the client: "simulator" or "http".
+    virtual QString kind() const = 0;
 };
 
 // Accepts every Kenyan mobile number, rejects the rest, numbers the accepted
@@ -66,7 +69,9 @@ class SimulatedSmsGateway final : public SmsGateway {
 public:
     explicit SimulatedSmsGateway(qint64 firstMessageNumber);
     GatewayReply sendToGateway(const QList<GatewayMessage>& messages) override;
-    SmsDelivery deliveryFor(const QString& phone, const QString& campaignKey) const override;
+    SmsDelivery deliveryFor(const GatewayRecipientReply& accepted, const QString& phone,
+                            const QString& campaignKey) const override;
+    QString kind() const override;
     // The number the next accepted message will get.
     qint64 nextMessageNumber() const { return m_next; }
 

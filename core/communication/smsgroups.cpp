@@ -4,6 +4,7 @@
 #include "core/people/students.h"
 #include "core/store/stores.h"
 
+#include <QJsonArray>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,58 @@ QList<SmsAddressee> firstGuardians(const QList<Student>& students, Keep keep) {
 }
 
 } // namespace
+
+namespace {
+
+struct KindName {
+    SmsGroupKind kind;
+    QStringView name;
+};
+
+constexpr KindName kKindNames[] = {
+    {SmsGroupKind::School, u"school"},   {SmsGroupKind::Class, u"class"},
+    {SmsGroupKind::Stream, u"stream"},   {SmsGroupKind::Arrears, u"arrears"},
+    {SmsGroupKind::Student, u"student"}, {SmsGroupKind::Students, u"students"},
+};
+
+} // namespace
+
+QString smsGroupKindName(SmsGroupKind kind) {
+    for (const KindName& k : kKindNames)
+        if (k.kind == kind)
+            return k.name.toString();
+    return {};
+}
+
+std::optional<SmsGroupKind> smsGroupKindNamed(QStringView name) {
+    for (const KindName& k : kKindNames)
+        if (k.name == name)
+            return k.kind;
+    return std::nullopt;
+}
+
+QJsonObject smsGroupJson(const SmsGroup& group) {
+    QJsonObject out{{u"kind"_s, smsGroupKindName(group.kind)}};
+    switch (group.kind) {
+    case SmsGroupKind::School:
+        break;
+    case SmsGroupKind::Class:
+    case SmsGroupKind::Stream:
+        out.insert(u"name"_s, group.name);
+        break;
+    case SmsGroupKind::Arrears:
+        out.insert(u"thresholdKES"_s, wireKesFromCents(group.thresholdCents));
+        break;
+    case SmsGroupKind::Student:
+        out.insert(u"studentId"_s, group.studentId);
+        break;
+    case SmsGroupKind::Students:
+        out.insert(u"studentIds"_s, QJsonArray::fromStringList(group.studentIds));
+        out.insert(u"label"_s, group.label);
+        break;
+    }
+    return out;
+}
 
 SmsAddressee recipientFor(const Student& student, qsizetype guardianPosition) {
     SmsAddressee a;

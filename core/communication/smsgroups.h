@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kitabora {
 
@@ -53,6 +55,14 @@ struct SmsGroup {
 
     friend bool operator==(const SmsGroup&, const SmsGroup&) = default;
 };
+
+// The names of the group kinds on the wire: "school", "class", "stream",
+// "arrears", "student", "students".
+QString smsGroupKindName(SmsGroupKind kind);
+std::optional<SmsGroupKind> smsGroupKindNamed(QStringView name);
+// The group as a write carries it: {kind, name, thresholdKES, studentId,
+// studentIds, label}, with only the members its kind uses.
+QJsonObject smsGroupJson(const SmsGroup& group);
 
 // The guardian at guardianPosition (default the first) of the student.
 SmsAddressee recipientFor(const Student& student, qsizetype guardianPosition = 0);

@@ -146,28 +146,41 @@ BootstrapStep smsCampaignsStep() {
             }};
 }
 
-// Only top-ups count; a school without one keeps the total it had.
+// Top-ups add up per school; a school without a top-up row keeps the total
+// it had. The "opening" row carries the credit a school started with, so
+// that the service's figure, not one fixed in the client, is the balance.
+// Other kinds ("usage") count for nothing.
 BootstrapStep smsCreditStep() {
     return {tablesOf<SmsCreditEntry>(),
             [](BootstrapLoad& in) {
                 QHash<QString, qint64> topUps;
+                QHash<QString, qint64> opening;
                 const bool ok = in.each<SmsCreditEntry>([&](WireTableReader& row) {
                     const SmsCreditEntry e = readRow<SmsCreditEntry>(row);
                     if (e.kind == u"topup")
                         topUps[e.schoolId] += e.amount;
+                    else if (e.kind == u"opening")
+                        opening[e.schoolId] += e.amount;
                 });
                 if (!ok)
                     return false;
+                SmsStore& sms = in.stores().sms;
                 for (auto it = topUps.cbegin(); it != topUps.cend(); ++it)
-                    in.stores().sms.topUps.insert(it.key(), it.value());
+                    sms.topUps.insert(it.key(), it.value());
+                for (auto it = opening.cbegin(); it != opening.cend(); ++it)
+                    sms.openingCredit.insert(it.key(), it.value());
                 return true;
             },
             [](BootstrapWrite& out) {
-                const QHash<QString, qint64>& topUps = out.stores().sms.topUps;
+                const SmsStore& sms = out.stores().sms;
+                const QString& school = out.schoolId();
                 QJsonArray ledger;
-                if (topUps.contains(out.schoolId()))
+                if (sms.openingCredit.contains(school))
                     ledger.append(out.row(
-                        SmsCreditEntry{out.schoolId(), u"topup"_s, topUps.value(out.schoolId())}));
+                        SmsCreditEntry{school, u"opening"_s, sms.openingCredit.value(school)}));
+                if (sms.topUps.contains(school))
+                    ledger.append(
+                        out.row(SmsCreditEntry{school, u"topup"_s, sms.topUps.value(school)}));
                 out.put<SmsCreditEntry>(ledger);
             }};
 }

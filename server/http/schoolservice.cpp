@@ -1,5 +1,6 @@
 #include "server/http/schoolservice.h"
 
+#include "server/http/communicationwrites.h"
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/workerpool.h"
@@ -221,6 +222,8 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
     if (request.body.size() > kMaxBodyBytes)
         return ApiReply::error(413, u"payload_too_large"_s,
                                u"Request bodies are limited to 1 MiB"_s);
+    if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
+        return m_deliveryReports.handle(database, m_writes, request);
     if (Gatekeeper::needsNoUser(request))
         return withoutUser(*m_gatekeeper, database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request, database);
@@ -257,6 +260,9 @@ void SchoolService::addRoutes() {
                            dormitoryStaffWrite(), boarderMoveWrite(), signOutWrite(), signInWrite(),
                            schoolSettingsWrite(), schoolProfileWrite()})
         m_writes.add(std::move(kind));
+    m_writes.add(composeMessageWrite());
+    m_writes.add(smsCampaignWrite(smsGatewayFactory(m_options.sms)));
+    m_writes.add(smsTopUpWrite());
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
     m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,

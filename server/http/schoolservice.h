@@ -2,6 +2,7 @@
 
 #include "server/http/answercache.h"
 #include "server/http/authorisation.h"
+#include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/httpserver.h"
 #include "server/http/serviceoptions.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<AccessRules> m_rules;
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
+    DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
     ServiceRouter m_router;
     AnswerCache m_answers;
     std::unique_ptr<WorkerPool> m_workers;

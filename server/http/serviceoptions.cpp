@@ -66,7 +66,13 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         u"access-key-file"_s,
         u"File holding the access key every request must carry (or set KITABORA_ACCESS_KEY)."_s,
         u"file"_s);
-    parser.addOptions({listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile});
+    const QCommandLineOption smsConfig(
+        u"sms-config"_s,
+        u"INI file of the SMS gateway ([sms] gateway, url, username, api_key, sender_id, "
+        u"callback_token); KITABORA_SMS_* variables override it. Default: the built-in "
+        u"simulator."_s,
+        u"file"_s);
+    parser.addOptions({listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile, smsConfig});
 
     ParsedOptions result;
     if (!parser.parse(arguments)) {
@@ -115,6 +121,11 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
     } else {
         options.accessKey = environment.value(u"KITABORA_ACCESS_KEY"_s).toUtf8().trimmed();
     }
+    const std::optional<SmsGatewaySettings> sms =
+        smsGatewaySettings(parser.value(smsConfig), environment, &result.error);
+    if (!sms)
+        return result;
+    options.sms = *sms;
     result.options = options;
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/smsgatewaysettings.h"
 #include "server/seed/seeder.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ struct ServiceOptions {
     QString tlsCertificatePath;     // PEM
     QString tlsKeyPath;             // PEM
     QByteArray accessKey;           // required on every request when set
+    SmsGatewaySettings sms;         // --sms-config and KITABORA_SMS_* (the simulator without them)
     // Threads that read and answer requests, and workers for the heavy
     // ones; 0 sizes them from the machine's cores.
     int requestThreads = 0;

@@ -1,5 +1,6 @@
 #include "server/seed/seeder.h"
 
+#include "core/communication/communicationdemo.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -29,6 +30,7 @@ QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
     Stores stores = Stores::demonstration();
     if (kind == SeedKind::Large)
         makeLargeSchool(stores, largeSchoolOfSize(largeStudents));
+    setDemonstrationCampaignsApart(stores);
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
         payloads.append({school.id, bootstrapPayload(stores, school.id)});

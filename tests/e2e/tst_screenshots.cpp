@@ -195,6 +195,17 @@ private Q_SLOTS:
             << u"usr-004"_s << u"/conduct"_s << full << 0 << u"conduct-teacher.png"_s;
         QTest::newRow("bursar at home")
             << u"usr-012"_s << u"/"_s << QSize(1280, 900) << 0 << u"frame-bursar.png"_s;
+        QTest::newRow("bursar on communication")
+            << u"usr-012"_s << u"/communication"_s << full << 0 << u"frame-communication.png"_s;
+        QTest::newRow("SMS") << u"usr-012"_s << u"/communication"_s << full << 1
+                             << u"frame-communication-sms.png"_s;
+        QTest::newRow("SMS at the minimum size") << u"usr-012"_s << u"/communication"_s << minimum
+                                                 << 1 << u"frame-communication-sms-minimum.png"_s;
+        QTest::newRow("message log")
+            << u"usr-001"_s << u"/communication"_s << full << 2 << u"frame-communication-log.png"_s;
+        QTest::newRow("teacher on announcements at the minimum size")
+            << u"usr-003"_s << u"/announcements"_s << minimum << 0
+            << u"frame-announcements-minimum.png"_s;
     }
     void framesOfRoles() {
         QFETCH(QString, userId);

@@ -50,9 +50,11 @@ public:
                                      u"REAL-"_s + QString::number(i), u"KES 0.80"_s});
         return reply;
     }
-    SmsDelivery deliveryFor(const QString&, const QString&) const override {
+    SmsDelivery deliveryFor(const GatewayRecipientReply&, const QString&,
+                            const QString&) const override {
         return {u"sent"_s, std::nullopt};
     }
+    QString kind() const override { return u"scripted"_s; }
 };
 
 } // namespace
@@ -337,11 +339,22 @@ private Q_SLOTS:
 
         ScriptedGateway down;
         down.failure = u"The SMS gateway could not be reached."_s;
-        const SmsSendResult refused =
+        const qint64 before = creditBalance(stores, kSchool);
+        // A gateway that takes nothing leaves the send on record, every
+        // recipient failed for the gateway's reason, and charges nothing.
+        const SmsSendResult failed =
             sendCampaign(stores, kSchool, u"announcement"_s, kThree, u"A"_s, u"Hi"_s, down);
-        QCOMPARE(refused.refusal, u"The SMS gateway could not be reached."_s);
-        QVERIFY(allCampaigns(stores).isEmpty());
-        QVERIFY(stores.announcements.messageLog.first().id != u"msg-new-101");
+        QVERIFY(failed.sent());
+        QCOMPARE(failed.gatewayFailure, u"The SMS gateway could not be reached."_s);
+        QCOMPARE(allCampaigns(stores).size(), 1);
+        for (const SmsRecipient& r : failed.campaign->recipients) {
+            QCOMPARE(r.status, u"failed"_s);
+            QCOMPARE(r.failureReason, u"The SMS gateway could not be reached."_s);
+            QCOMPARE(r.cost, 0);
+        }
+        QCOMPARE(failed.campaign->totalCost, 0);
+        QCOMPARE(creditBalance(stores, kSchool), before);
+        QCOMPARE(stores.announcements.messageLog.first().status, u"failed"_s);
 
         ScriptedGateway partial;
         partial.answers = 2;

@@ -108,7 +108,7 @@ private Q_SLOTS:
             else
                 QCOMPARE(d.failureReason, std::nullopt);
             QCOMPARE(deliveryOutcome(phone, u"fee-reminder-4"_s), d);
-            QCOMPARE(SimulatedSmsGateway(1).deliveryFor(phone, u"fee-reminder-4"_s), d);
+            QCOMPARE(SimulatedSmsGateway(1).deliveryFor({}, phone, u"fee-reminder-4"_s), d);
         }
         QCOMPARE(seen, (QSet<QString>{u"delivered"_s, u"sent"_s, u"queued"_s, u"failed"_s}));
     }
