@@ -10,8 +10,9 @@ namespace kitabora {
 
 // A request as the endpoints see it, independent of the HTTP library.
 struct ApiRequest {
-    QString method; // "GET", "POST", ...
-    QString path;
+    QString method;   // "GET", "POST", ...
+    QString path;     // percent-decoded, without the query
+    QByteArray query; // as sent, after "?"
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
 
@@ -25,6 +26,10 @@ struct ApiReply {
     QByteArray allow; // the Allow header of a 405 answer
 
     static ApiReply json(const QJsonObject& object, int status = 200);
+    // JSON text made elsewhere (answers written straight from the rows).
+    static ApiReply text(QByteArray jsonText, int status = 200) {
+        return {status, std::move(jsonText), {}};
+    }
     // The error envelope {"error": {"code", "message"}}.
     static ApiReply error(int status, const QString& code, const QString& message);
 };

@@ -42,6 +42,7 @@ ApiReply HttpFrontend::answer(const QHttpServerRequest& request) const {
     ApiRequest api;
     api.method = methodText(request.method());
     api.path = request.url().path();
+    api.query = request.url().query(QUrl::FullyEncoded).toLatin1();
     api.body = request.body();
     api.headers = request.headers();
     // Nothing a request carries may take the service down.

@@ -2,8 +2,10 @@
 
 #include "server/http/endpoints.h"
 #include "server/http/httpfrontend.h"
+#include "server/http/markendpoints.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
+#include "server/storage/marktables.h"
 #include "server/storage/writelog.h"
 
 #include <QDir>
@@ -193,6 +195,27 @@ void SchoolService::addRoutes() {
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
+    m_states.addLoader(loadStoredMarks);
+    m_writes.add(markSaveWrite());
+    m_writes.add(markSubmitWrite());
+    m_writes.add(markUnlockWrite());
+    m_router.add(u"GET"_s, u"/api/marks"_s, [this](const ApiRequest& request, const AppUser& user) {
+        return marksReply(m_states, *m_database, request, user);
+    });
+    m_router.add(u"GET"_s, u"/api/marks/lock-state"_s,
+                 [this](const ApiRequest& request, const AppUser& user) {
+                     return markLockStateReply(m_states, *m_database, request, user);
+                 });
+    m_router.add(u"POST"_s, u"/api/marks/sync"_s,
+                 [this](const ApiRequest& request, const AppUser& user) {
+                     return markSyncReply(m_states, *m_database, request, user);
+                 });
+    for (const auto& [path, kind] : {std::pair{u"/api/marks"_s, u"marks"_s},
+                                     std::pair{u"/api/marks/submit"_s, u"marks-submit"_s},
+                                     std::pair{u"/api/marks/unlock"_s, u"marks-unlock"_s}})
+        m_router.add(u"POST"_s, path, [this, kind](const ApiRequest& request, const AppUser& user) {
+            return m_writes.dispatch(*m_database, request, user, kind);
+        });
     m_router.add(
         u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
             return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));
