@@ -175,9 +175,7 @@ QWidget* Attendance::buildAbsenceTab() {
     m_absences = new RecordTableModel(this);
     QTableView* table =
         recordTable(m_absences, u"absenceList"_s, u"Absent & Excused Students"_s, false);
-    table->setItemDelegate(new AbsenceEntryDelegate(table));
     table->horizontalHeader()->setVisible(false);
-    table->verticalHeader()->setDefaultSectionSize(3 * table->fontMetrics().lineSpacing() + 14);
     m_absenceStack = tableOrEmpty(table, new EmptyState(QIcon::fromTheme(u"checkmark"_s),
                                                         u"No absences recorded"_s,
                                                         u"Full attendance — nothing to report."_s));
@@ -210,10 +208,10 @@ void Attendance::recompute() {
                    numberColumn<D>(u"Present"_s, [](const D& r) { return r.present; }),
                    numberColumn<D>(u"Absent"_s, [](const D& r) { return r.absent; }),
                    numberColumn<D>(u"Late"_s, [](const D& r) { return r.late; }),
-                   numberColumn<D>(u"Rate"_s,
-                                   [](const D& r) -> QString {
-                                       return QString::number(registerRate(r)) + u'%';
-                                   }),
+                   textColumn<D>(u"Rate"_s,
+                                 [](const D& r) -> QString {
+                                     return QString::number(registerRate(r)) + u'%';
+                                 }),
                    textColumn<D>(u"Marked By"_s, [](const D& r) { return r.markedBy; }),
                });
     m_registerStack->setCurrentIndex(today.isEmpty() ? 1 : 0);
@@ -237,20 +235,19 @@ void Attendance::recompute() {
 
     using A = StudentAttendanceRecord;
     const QList<A> absences = absenceRecords(stores, schoolId);
-    m_absences->setRecords<A>(absences, {
-                                            textColumn<A>(u"Student"_s,
-                                                          [](const A& r) {
-                                                              QString entry = r.studentName +
-                                                                              u'\n' + r.className +
-                                                                              u" · "_s + r.stream +
-                                                                              u" — "_s +
-                                                                              formatDate(r.date);
-                                                              if (r.reason && !r.reason->isEmpty())
-                                                                  entry += u'\n' + *r.reason;
-                                                              return entry;
-                                                          }),
-                                            statusColumn<A>(u"Status"_s),
-                                        });
+    // One line per entry: the name, where and when, the reason, the badge.
+    m_absences->setRecords<A>(
+        absences,
+        {
+            personColumn<A>(u"Student"_s, [](const A& r) { return r.studentName; }),
+            textColumn<A>(u"Class"_s,
+                          [](const A& r) -> QString {
+                              return r.className + u" · "_s + r.stream + u" — "_s +
+                                     formatDate(r.date);
+                          }),
+            textColumn<A>(u"Reason"_s, [](const A& r) { return r.reason.value_or(QString()); }),
+            statusColumn<A>(u"Status"_s),
+        });
     m_absenceStack->setCurrentIndex(absences.isEmpty() ? 1 : 0);
 }
 

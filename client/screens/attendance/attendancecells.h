@@ -45,21 +45,4 @@ private:
     ThemeCache m_themes;
 };
 
-// The entries of the absence report: the first column's text is the
-// student's name, then a line with class, stream and date, then one with the
-// reason, drawn as a name over muted lines; the badge column as any other.
-// The cell's text is the whole entry, so a screen reader reads all of it.
-class AbsenceEntryDelegate : public RecordTableDelegate {
-    Q_OBJECT
-public:
-    using RecordTableDelegate::RecordTableDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    ThemeCache m_themes;
-};
-
 } // namespace kitabora

@@ -7,11 +7,13 @@
 #include "core/school/reference.h"
 #include "tests/client/support/screenfixture.h"
 
+#include "core/util/format.h"
 #include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -106,10 +108,11 @@ private Q_SLOTS:
         const QList<StudentAttendanceRecord> absent = absenceRecords(f.stores, kNhh);
         QCOMPARE(absences->model()->rowCount(), absent.size());
         const StudentAttendanceRecord& first = absent.first();
-        QVERIFY(cell(absences, 0, 0)
-                    .startsWith(first.studentName + u'\n' + first.className + u" · "_s +
-                                first.stream + u" — "_s));
-        QCOMPARE(cell(absences, 0, 1), first.status == u"absent" ? u"Absent"_s : u"Excused"_s);
+        QCOMPARE(cell(absences, 0, 0), first.studentName);
+        QCOMPARE(cell(absences, 0, 1),
+                 first.className + u" · "_s + first.stream + u" — "_s + formatDate(first.date));
+        QCOMPARE(cell(absences, 0, 2), first.reason.value_or(QString()));
+        QCOMPARE(cell(absences, 0, 3), first.status == u"absent" ? u"Absent"_s : u"Excused"_s);
     }
 
     // 37 attending of 38 shows 97.4; a register row shows its whole percentage.
