@@ -1,9 +1,19 @@
-// School service over loopback: session requests per second on one
-// keep-alive connection, the time to answer the large school's bootstrap,
-// and one mark sheet of the large school as mark entry fetches it.
-// The service runs on its own thread; the benchmark talks to it through a
-// plain blocking socket, as any HTTP client would.
+// School service over loopback, each figure next to its floor: the minimal
+// responder (bench/loopback.h) sending the same bytes. The service runs on its
+// own thread; the benchmark talks to it through plain blocking sockets, as
+// any HTTP client would.
+//
+//   BM_Floor*                  the minimal responder: the loopback send floor
+//   BM_Bootstrap/<students>    GET /api/bootstrap of the large school, uncached
+//                              (the school's kept answers dropped before each)
+//   BM_BootstrapRepeated       the same, nothing changed in between
+//   BM_Session/<connections>   GET /api/session, keep-alive, p50 / p99
+//   BM_SessionUnderLoad        the same while two clients load the bootstrap
+//   BM_MarksOneSheet*          GET /api/marks of one assessment and subject of the
+//                              large school, as mark entry sends it
 
+#include "bench/loopback.h"
+#include "bench/servicethread.h"
 #include "core/academics/assessments.h"
 #include "core/academics/marks.h"
 #include "core/academics/subjects.h"
@@ -13,113 +23,159 @@
 #include "server/http/schoolservice.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
-#include <QTcpSocket>
-#include <QThread>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace kitabora;
+using kitabora::bench::LoopbackClient;
+using kitabora::bench::MinimalResponder;
+using kitabora::bench::ServiceThread;
 
 namespace {
 
-class ServiceThread final : public QThread {
-public:
-    explicit ServiceThread(ServiceOptions options)
-        : m_options(std::move(options)) {
-        start();
-        m_ready.acquire();
-    }
-    ~ServiceThread() override {
-        quit();
-        wait();
-    }
-    quint16 port() const { return m_port; }
-
-protected:
-    void run() override {
-        SchoolService service(m_options);
-        if (service.start())
-            m_port = service.port();
-        else
-            qWarning().noquote() << service.errorString();
-        m_ready.release();
-        exec();
-    }
-
-private:
-    ServiceOptions m_options;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
-};
-
-ServiceOptions benchOptions(SeedKind seed) {
+ServiceOptions benchOptions(SeedKind seed, int students = 0) {
     ServiceOptions options;
     options.port = 0;
     options.database = u":memory:"_s;
     options.seed = seed;
+    if (students > 0)
+        options.largeSchoolStudents = students;
     return options;
 }
 
-// One GET on a kept-alive connection; returns the body size, or -1.
-qint64 fetch(QTcpSocket& socket, const QByteArray& path, const QByteArray& user) {
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Kitabora-User: " + user +
-                 "\r\n\r\n");
-    QByteArray buffer;
-    qsizetype headerEnd = -1;
-    qint64 length = -1;
-    while (true) {
-        if (headerEnd < 0) {
-            headerEnd = buffer.indexOf("\r\n\r\n");
-            if (headerEnd >= 0) {
-                const QByteArray head = buffer.left(headerEnd).toLower();
-                const qsizetype at = head.indexOf("content-length:");
-                if (at < 0 || !head.startsWith("http/1.1 200"))
-                    return -1;
-                length =
-                    head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-            }
-        }
-        if (headerEnd >= 0 && buffer.size() >= headerEnd + 4 + length)
-            return length;
-        if (!socket.waitForReadyRead(30000))
-            return -1;
-        buffer += socket.readAll();
-    }
-}
-
-void connectTo(QTcpSocket& socket, quint16 port, benchmark::State& state) {
-    socket.connectToHost(u"127.0.0.1"_s, port);
-    if (!socket.waitForConnected(5000))
-        state.SkipWithError("cannot connect to the service");
-}
-
-void BM_SessionKeepAlive(benchmark::State& state) {
-    const ServiceThread service(benchOptions(SeedKind::Demo));
-    QTcpSocket socket;
-    connectTo(socket, service.port(), state);
-    for (auto _ : state) {
-        if (fetch(socket, "/api/session", "usr-001") < 0) {
-            state.SkipWithError("session request failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_SessionKeepAlive)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_BootstrapLargeSchool(benchmark::State& state) {
+QByteArray largeSchoolPrincipal() {
     Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
     const QList<AppUser> users = usersOf(stores, QString::fromUtf16(kLargeSchoolId));
-    const QByteArray principal = users.isEmpty() ? QByteArray() : users.first().id.toUtf8();
+    return users.isEmpty() ? QByteArray() : users.first().id.toUtf8();
+}
 
+// A body of the size of the large school's bootstrap (the floor sends bytes;
+// what they say does not matter to the wire).
+QByteArray bootstrapSizedBody(quint16 port, const QByteArray& user) {
+    LoopbackClient client(port);
+    const qint64 size = client.get("/api/bootstrap", user);
+    return QByteArray(qMax<qint64>(0, size), 'x');
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Each of `connections` clients sends `perClient` GETs; latencies in ms.
+bool runClients(quint16 port, int connections, int perClient, const QByteArray& path,
+                const QByteArray& user, std::vector<double>* latencies) {
+    std::vector<std::vector<double>> each;
+    each.resize(size_t(connections));
+    std::atomic<bool> failed = false;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < connections; ++c) {
+        threads.emplace_back([&, c] {
+            LoopbackClient client(port);
+            each[size_t(c)].reserve(size_t(perClient));
+            for (int i = 0; i < perClient && !failed; ++i) {
+                const Clock::time_point start = Clock::now();
+                if (client.get(path, user) < 0)
+                    failed = true;
+                each[size_t(c)].push_back(millisecondsSince(start));
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::vector<double>& e : each)
+        latencies->insert(latencies->end(), e.begin(), e.end());
+    return !failed;
+}
+
+void reportLatencies(benchmark::State& state, const std::vector<double>& latencies) {
+    state.counters["p50_ms"] = percentile(latencies, 0.50);
+    state.counters["p99_ms"] = percentile(latencies, 0.99);
+    state.SetItemsProcessed(qint64(latencies.size()));
+}
+
+// --- floors -----------------------------------------------------------------
+
+void BM_FloorBootstrapSend(benchmark::State& state) {
     const ServiceThread service(benchOptions(SeedKind::Large));
-    QTcpSocket socket;
-    connectTo(socket, service.port(), state);
+    const MinimalResponder responder(bootstrapSizedBody(service.port(), largeSchoolPrincipal()));
+    LoopbackClient client(responder.port());
+    qint64 bytes = 0;
+    for (auto _ : state)
+        bytes += client.get("/api/bootstrap", "x");
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_FloorBootstrapSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+void BM_FloorSession(benchmark::State& state) {
+    const int connections = int(state.range(0));
+    const MinimalResponder responder(QByteArray(600, 'x'));
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        if (!runClients(responder.port(), connections, 2000, "/api/session", "x", &latencies)) {
+            state.SkipWithError("responder failed");
+            break;
+        }
+    }
+    reportLatencies(state, latencies);
+}
+BENCHMARK(BM_FloorSession)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// --- the service --------------------------------------------------------------
+
+void BM_Bootstrap(benchmark::State& state) {
+    const ServiceThread service(benchOptions(SeedKind::Large, int(state.range(0))));
+    const QByteArray principal = largeSchoolPrincipal();
+    LoopbackClient client(service.port());
     qint64 bytes = 0;
     for (auto _ : state) {
-        const qint64 size = fetch(socket, "/api/bootstrap", principal);
+        state.PauseTiming();
+        service.service()->invalidateSchool(QString::fromUtf16(kLargeSchoolId));
+        state.ResumeTiming();
+        const qint64 size = client.get("/api/bootstrap", principal);
+        if (size < 0) {
+            state.SkipWithError("bootstrap request failed");
+            break;
+        }
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
+}
+BENCHMARK(BM_Bootstrap)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+
+void BM_BootstrapRepeated(benchmark::State& state) {
+    const ServiceThread service(benchOptions(SeedKind::Large));
+    const QByteArray principal = largeSchoolPrincipal();
+    LoopbackClient client(service.port());
+    client.get("/api/bootstrap", principal);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const qint64 size = client.get("/api/bootstrap", principal);
         if (size < 0) {
             state.SkipWithError("bootstrap request failed");
             break;
@@ -128,7 +184,60 @@ void BM_BootstrapLargeSchool(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_BootstrapLargeSchool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BootstrapRepeated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+
+void BM_Session(benchmark::State& state) {
+    const int connections = int(state.range(0));
+    const ServiceThread service(benchOptions(SeedKind::Demo));
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        if (!runClients(service.port(), connections, 2000, "/api/session", "usr-001", &latencies)) {
+            state.SkipWithError("session request failed");
+            break;
+        }
+    }
+    reportLatencies(state, latencies);
+}
+BENCHMARK(BM_Session)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Session requests of the large school's principal while two other clients
+// load its bootstrap again and again, uncached.
+void BM_SessionUnderLoad(benchmark::State& state) {
+    const ServiceThread service(benchOptions(SeedKind::Large));
+    const QByteArray principal = largeSchoolPrincipal();
+    std::atomic<bool> stop = false;
+    std::atomic<int> loads = 0;
+    std::vector<std::thread> loaders;
+    for (int i = 0; i < 2; ++i) {
+        loaders.emplace_back([&] {
+            LoopbackClient client(service.port());
+            while (!stop) {
+                service.service()->invalidateSchool(QString::fromUtf16(kLargeSchoolId));
+                if (client.get("/api/bootstrap", principal) > 0)
+                    ++loads;
+            }
+        });
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        if (!runClients(service.port(), int(state.range(0)), 300, "/api/session", principal,
+                        &latencies)) {
+            state.SkipWithError("session request failed");
+            break;
+        }
+    }
+    stop = true;
+    for (std::thread& t : loaders)
+        t.join();
+    reportLatencies(state, latencies);
+    state.counters["bootstraps"] = loads.load();
+}
+BENCHMARK(BM_SessionUnderLoad)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // GET /api/marks?assessmentId&subjectId as mark entry sends it: the
 // principal gets the subject's marks in every stream, a teacher those of
@@ -153,11 +262,10 @@ void marksOfOneSheet(benchmark::State& state, bool asTeacher) {
                             "&subjectId=" + alloc.subjectId.toUtf8();
 
     const ServiceThread service(benchOptions(SeedKind::Large));
-    QTcpSocket socket;
-    connectTo(socket, service.port(), state);
+    LoopbackClient client(service.port());
     qint64 bytes = 0;
     for (auto _ : state) {
-        const qint64 size = fetch(socket, path, found->id.toUtf8());
+        const qint64 size = client.get(path, found->id.toUtf8());
         if (size < 0) {
             state.SkipWithError("marks request failed");
             break;

@@ -84,7 +84,7 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
     for (auto _ : state) {
         user.login(userId);
         if (!waitFor(
-                &user, &kitabora::UserContext::sessionChanged, [&user] { return user.dataReady(); },
+                &user, &kitabora::UserContext::changed, [&user] { return user.dataReady(); },
                 60000)) {
             state.SkipWithError("the data never became ready");
             return;

@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-httpserver-dev qt6-websockets-dev
   qt6-charts-dev qt6-svg-dev libqt6svg6
-  libqt6sql6-sqlite libqt6sql6-psql
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libpq-dev libsimdjson-dev
   libgl-dev libvulkan-dev libxkbcommon-dev libqt6opengl6-dev
   breeze-icon-theme fonts-dejavu-core fonts-noto-core
   libbenchmark-dev

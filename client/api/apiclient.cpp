@@ -53,7 +53,7 @@ ApiResult unreachable() {
 
 } // namespace
 
-ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body) {
+ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body, bool textAnswer) {
     // No HTTP status means no answer ever arrived: refused, name lookup, TLS…
     if (!httpStatus.isValid())
         return unreachable();
@@ -63,6 +63,10 @@ ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body) {
     ApiResult r;
     if (status == 204)
         return r;
+    if (textAnswer) {
+        r.text = body;
+        return r;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error == QJsonParseError::NoError) {
@@ -143,16 +147,17 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
     limit->start(m_timeLimit);
     QPointer<QObject> watched(guard);
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, watched, timedOut, done = std::move(done)] {
+            [this, reply, watched, timedOut, text = options.textAnswer, done = std::move(done)] {
                 reply->deleteLater();
                 --m_inFlight;
                 if (watched)
-                    finish(reply, *timedOut, done);
+                    finish(reply, *timedOut, text, done);
                 Q_EMIT requestFinished();
             });
 }
 
-void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const {
+void ApiClient::finish(QNetworkReply* reply, bool timedOut, bool textAnswer,
+                       const ApiCallback& done) const {
     if (!done)
         return;
     if (timedOut) {
@@ -163,12 +168,18 @@ void ApiClient::finish(QNetworkReply* reply, bool timedOut, const ApiCallback& d
     const int code = status.toInt();
     // A 204 body is never read; error bodies and answers are.
     const QByteArray body = status.isValid() && code != 204 ? reply->readAll() : QByteArray();
-    done(resultFromReply(status, body));
+    done(resultFromReply(status, body, textAnswer));
 }
 
 void ApiClient::apiGet(QObject* context, const QString& path,
                        const std::optional<QueryParams>& params, ApiCallback done) {
     apiRequest(context, u"GET"_s, withQuery(path, params), {}, std::move(done));
+}
+
+void ApiClient::apiGetText(QObject* context, const QString& path, ApiCallback done) {
+    ApiRequestOptions options;
+    options.textAnswer = true;
+    apiRequest(context, u"GET"_s, path, options, std::move(done));
 }
 
 void ApiClient::apiPost(QObject* context, const QString& path, const QJsonValue& body,

@@ -29,6 +29,9 @@ struct ApiRequestOptions {
     // Sent without "X-Kitabora-User", whoever is signed in: for the few reads
     // made before anybody has signed in (the sign-in list of accounts).
     bool withoutUser = false;
+    // The answer's JSON text is handed over as it came (ApiResult::text),
+    // not parsed: for the bootstrap, which its loader parses in place.
+    bool textAnswer = false;
 };
 
 // The one way the client talks to the school service. Requests are
@@ -46,6 +49,8 @@ public:
                     const ApiRequestOptions& options, ApiCallback done);
     void apiGet(QObject* context, const QString& path, const std::optional<QueryParams>& params,
                 ApiCallback done);
+    // apiGet with a textAnswer: a success carries the answer's text, unread.
+    void apiGetText(QObject* context, const QString& path, ApiCallback done);
     void apiPost(QObject* context, const QString& path, const QJsonValue& body, ApiCallback done);
     // Sends a change the user made: POST "/api/writes/" + kind with the
     // payload, carrying the write's id in "X-Kitabora-Write-Id" so that the
@@ -72,7 +77,8 @@ Q_SIGNALS:
     void requestFinished();
 
 private:
-    void finish(QNetworkReply* reply, bool timedOut, const ApiCallback& done) const;
+    void finish(QNetworkReply* reply, bool timedOut, bool textAnswer,
+                const ApiCallback& done) const;
 
     QString m_baseUrl;
     const ActingUserSource& m_users;
@@ -83,6 +89,7 @@ private:
 };
 
 // How a finished reply reads as an outcome; exposed for tests of the rules.
-ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body);
+ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body,
+                          bool textAnswer = false);
 
 } // namespace kitabora

@@ -2,6 +2,7 @@
 
 #include "client/api/apierror.h"
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -16,8 +17,9 @@ namespace kitabora {
 // The outcome of one request.
 struct ApiResult {
     QJsonValue value{QJsonValue::Undefined}; // the parsed answer; Undefined for a 204
-    std::optional<ApiError> error;           // set when the failure is an ApiError
-    std::optional<QString> failure;          // a plain failure, e.g. the JSON parser's message
+    QByteArray text; // the answer's JSON text, for a request that asked for it unparsed
+    std::optional<ApiError> error;  // set when the failure is an ApiError
+    std::optional<QString> failure; // a plain failure, e.g. the JSON parser's message
     bool ok() const { return !error && !failure; }
     QString errorMessage() const; // error->message or *failure; empty when ok
 };

@@ -4,6 +4,7 @@
 #include "client/frame/toasts.h"
 #include "client/session/schoolcontext.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -18,8 +19,16 @@ Changes::Changes(ApiClient& api, SchoolContext& school, Toasts& toasts, QObject*
 
 void Changes::send(Change change) {
     ++m_pending;
-    attempt(std::make_shared<Change>(std::move(change)),
-            QUuid::createUuid().toString(QUuid::WithoutBraces), 1);
+    m_queue.push_back({std::make_shared<Change>(std::move(change)),
+                       QUuid::createUuid().toString(QUuid::WithoutBraces)});
+    if (m_queue.size() == 1)
+        attempt(m_queue.front().change, m_queue.front().writeId, 1);
+}
+
+void Changes::finished() {
+    m_queue.pop_front();
+    if (!m_queue.empty())
+        attempt(m_queue.front().change, m_queue.front().writeId, 1);
 }
 
 void Changes::attempt(std::shared_ptr<Change> change, const QString& writeId, int attempt) {
@@ -31,6 +40,8 @@ void Changes::attempt(std::shared_ptr<Change> change, const QString& writeId, in
                             return;
                         }
                         --m_pending;
+                        // The next write goes once this one's callbacks ran.
+                        const auto next = qScopeGuard([this] { finished(); });
                         if (result.ok()) {
                             if (change->accepted)
                                 change->accepted(result.value.toObject());

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kitabora {
@@ -55,7 +57,10 @@ struct Change {
 // one that cannot reach the service, puts the stores back as they were,
 // redraws every screen and shows an error toast with the service's message.
 // A write that could not reach the service is sent once more with the same
-// write id, which the service applies only once.
+// write id, which the service applies only once. Writes go one after another,
+// in the order they were made: the service runs requests side by side, and a
+// later change (an edit of a record just admitted) must not overtake an
+// earlier one.
 class Changes : public QObject {
     Q_OBJECT
 public:
@@ -70,12 +75,18 @@ Q_SIGNALS:
     void settled(const QString& kind, bool accepted);
 
 private:
+    struct Queued {
+        std::shared_ptr<Change> change;
+        QString writeId;
+    };
     void attempt(std::shared_ptr<Change> change, const QString& writeId, int attempt);
+    void finished();
 
     ApiClient& m_api;
     SchoolContext& m_school;
     Toasts& m_toasts;
     int m_pending = 0;
+    std::deque<Queued> m_queue; // the first is on its way
 };
 
 } // namespace kitabora

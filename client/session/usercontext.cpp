@@ -150,28 +150,28 @@ void UserContext::setSession(std::optional<Session> session) {
 void UserContext::loadBootstrap(quint64 generation) {
     // The marks answer of this load is dropped when the session changes.
     m_loadGuard = new QObject(this);
-    m_api->apiGet(this, u"/api/bootstrap"_s, std::nullopt,
-                  [this, generation](const ApiResult& result) {
-                      // The payload of a session that has since been replaced belongs to
-                      // someone else: it must not overwrite what the current user sees.
-                      if (generation != m_sessionGeneration)
-                          return;
-                      if (!result.ok() || !result.value.isObject()) {
-                          setDataReady();
-                          return;
-                      }
-                      // A failed step is not shown; the steps before it did load.
-                      (void)applyBootstrap(m_stores, result.value.toObject());
-                      // The marks follow the loaded school: built again from its
-                      // records, then brought into line with the service's.
-                      resetMarks(m_stores);
-                      if (!m_session || m_session->user.role == u"parent") {
-                          setDataReady();
-                          return;
-                      }
-                      syncSchoolMarks(*m_api, m_stores, m_session->school.id, m_loadGuard,
-                                      [this](bool) { setDataReady(); });
-                  });
+    // The answer is parsed once, by the loader, straight into the stores.
+    m_api->apiGetText(this, u"/api/bootstrap"_s, [this, generation](const ApiResult& result) {
+        // The payload of a session that has since been replaced belongs to
+        // someone else: it must not overwrite what the current user sees.
+        if (generation != m_sessionGeneration)
+            return;
+        if (!result.ok()) {
+            setDataReady();
+            return;
+        }
+        // A failed step is not shown; the steps before it did load.
+        (void)applyBootstrap(m_stores, result.text);
+        // The marks follow the loaded school: built again from its
+        // records, then brought into line with the service's.
+        resetMarks(m_stores);
+        if (!m_session || m_session->user.role == u"parent") {
+            setDataReady();
+            return;
+        }
+        syncSchoolMarks(*m_api, m_stores, m_session->school.id, m_loadGuard,
+                        [this](bool) { setDataReady(); });
+    });
 }
 
 void UserContext::setDataReady() {

@@ -63,14 +63,27 @@ QList<TableDescription> bootstrapTables() {
     return tables;
 }
 
-std::optional<QString> applyBootstrap(Stores& stores, const QJsonObject& payload) {
+namespace {
+
+std::optional<QString> applySteps(BootstrapLoad& load) {
     // Each step checks its own input before replacing its stores, so a
     // failure leaves that store and every later one as they were.
-    BootstrapLoad load(stores, payload);
     for (const BootstrapStep& step : bootstrapSteps())
         if (step.load && !step.load(load))
             return load.error();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> applyBootstrap(Stores& stores, QByteArrayView payloadText) {
+    BootstrapLoad load(stores, payloadText);
+    return applySteps(load);
+}
+
+std::optional<QString> applyBootstrap(Stores& stores, const QJsonObject& payload) {
+    BootstrapLoad load(stores, payload);
+    return applySteps(load);
 }
 
 } // namespace kitabora

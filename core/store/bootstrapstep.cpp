@@ -1,6 +1,9 @@
 #include "core/store/bootstrapstep.h"
 
+#include "core/store/parsedrow.h"
 #include "core/store/stores.h"
+
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -19,10 +22,61 @@ template <typename Record> QHash<QString, QString> idByName(const QList<Record>&
 
 } // namespace
 
-BootstrapLoad::BootstrapLoad(Stores& stores, const QJsonObject& payload)
+namespace detail {
+
+// The parsed payload: one document for the whole load, read in place.
+struct ParsedPayload {
+    simdjson::dom::parser parser;
+    std::optional<simdjson::dom::object> typed;
+    std::optional<simdjson::dom::object> raw;
+    bool parsed = false;
+    QString problem; // why the text is no payload
+    TextPool pool;
+
+    void parse(QByteArrayView text) {
+        simdjson::dom::element root;
+        const simdjson::error_code code = parser.parse(text.data(), size_t(text.size())).get(root);
+        if (code != simdjson::SUCCESS) {
+            problem = u"The bootstrap payload is not valid JSON: "_s +
+                      QString::fromUtf8(simdjson::error_message(code));
+            return;
+        }
+        simdjson::dom::object object;
+        if (root.get(object) != simdjson::SUCCESS) {
+            problem = u"The bootstrap payload is not a JSON object."_s;
+            return;
+        }
+        parsed = true;
+        // A section that is missing or not an object has no tables.
+        simdjson::dom::object section;
+        if (object["typed"].get(section) == simdjson::SUCCESS)
+            typed = section;
+        if (object["raw"].get(section) == simdjson::SUCCESS)
+            raw = section;
+    }
+
+    // The member, or an error when the section has none by that name.
+    simdjson::simdjson_result<simdjson::dom::element> member(QLatin1StringView name,
+                                                             Section section) const {
+        const std::optional<simdjson::dom::object>& from = section == Section::Raw ? raw : typed;
+        if (!from)
+            return simdjson::NO_SUCH_FIELD;
+        return from->at_key(std::string_view(name.data(), size_t(name.size())));
+    }
+};
+
+} // namespace detail
+
+BootstrapLoad::BootstrapLoad(Stores& stores, QByteArrayView payloadText)
     : m_stores(stores)
-    , m_typed(payload.value(u"typed").toObject())
-    , m_raw(payload.value(u"raw").toObject()) {}
+    , m_payload(std::make_unique<detail::ParsedPayload>()) {
+    m_payload->parse(payloadText);
+}
+
+BootstrapLoad::BootstrapLoad(Stores& stores, const QJsonObject& payload)
+    : BootstrapLoad(stores, QJsonDocument(payload).toJson(QJsonDocument::Compact)) {}
+
+BootstrapLoad::~BootstrapLoad() = default;
 
 const Student* BootstrapLoad::student(const QString& id) const {
     const auto it = m_lookups.studentIndex.constFind(id);
@@ -34,23 +88,53 @@ bool BootstrapLoad::fail(const QString& message) {
     return false;
 }
 
-bool BootstrapLoad::missing(const QString& name) {
-    return fail(u"The bootstrap payload has no \"%1\" table."_s.arg(name));
-}
-
-bool BootstrapLoad::badRow(qsizetype index, const QString& name) {
-    return fail(u"Row %1 of \"%2\" is not an object."_s.arg(index + 1).arg(name));
-}
-
-bool BootstrapLoad::schoolMap(const QString& name, QJsonObject& out) {
-    const QJsonValue value = m_typed.value(name);
-    if (!value.isObject())
-        return fail(u"The bootstrap payload has no \"%1\" collection."_s.arg(name));
-    out = value.toObject();
-    for (auto it = out.begin(); it != out.end(); ++it)
-        if (!it.value().isObject())
-            return fail(u"The \"%1\" entry of \"%2\" is not an object."_s.arg(it.key(), name));
+bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVisit& visit) {
+    if (!m_payload->parsed)
+        return fail(m_payload->problem);
+    simdjson::dom::array rows;
+    if (m_payload->member(name, section).get(rows) != simdjson::SUCCESS)
+        return fail(u"The bootstrap payload has no \"%1\" table."_s.arg(name));
+    // Every row is checked before any is read, so a bad row changes nothing.
+    qsizetype index = 0;
+    for (const simdjson::dom::element row : rows) {
+        if (!row.is_object())
+            return fail(u"Row %1 of \"%2\" is not an object."_s.arg(index + 1).arg(name));
+        ++index;
+    }
+    WireTableReader reader;
+    reader.m_row->pool = &m_payload->pool;
+    for (const simdjson::dom::element row : rows) {
+        reader.m_row->load(simdjson::dom::object(row));
+        visit(reader);
+    }
     return true;
+}
+
+bool BootstrapLoad::eachEntry(QLatin1StringView name, const EntryVisit& visit) {
+    if (!m_payload->parsed)
+        return fail(m_payload->problem);
+    simdjson::dom::object entries;
+    if (m_payload->member(name, Section::Typed).get(entries) != simdjson::SUCCESS)
+        return fail(u"The bootstrap payload has no \"%1\" collection."_s.arg(name));
+    for (const simdjson::dom::key_value_pair entry : entries) {
+        if (!entry.value.is_object())
+            return fail(u"The \"%1\" entry of \"%2\" is not an object."_s.arg(
+                QString::fromUtf8(entry.key.data(), qsizetype(entry.key.size())), name));
+    }
+    WireTableReader reader;
+    reader.m_row->pool = &m_payload->pool;
+    for (const simdjson::dom::key_value_pair entry : entries) {
+        reader.m_row->load(simdjson::dom::object(entry.value));
+        visit(m_payload->pool.text(entry.key), reader);
+    }
+    return true;
+}
+
+qsizetype BootstrapLoad::rowCount(QLatin1StringView name, Section section) const {
+    simdjson::dom::array rows;
+    if (m_payload->member(name, section).get(rows) != simdjson::SUCCESS)
+        return 0;
+    return qsizetype(rows.size());
 }
 
 BootstrapWrite::BootstrapWrite(const Stores& stores, const QString& schoolId)

@@ -2,7 +2,10 @@
 
 #include "core/store/recordrows.h"
 
+#include <QByteArrayView>
 #include <QHash>
+#include <functional>
+#include <memory>
 #include <type_traits>
 
 namespace kitabora {
@@ -38,12 +41,22 @@ struct BootstrapLookups {
     QHash<QString, qsizetype> studentIndex; // into the loaded students
 };
 
+namespace detail {
+struct ParsedPayload;
+}
+
 // What a load step reads from: the payload, the stores it fills and the
 // lookups. Every reader fails the step on a missing table or on a row that
 // is not an object, with the message applyBootstrap returns.
 class BootstrapLoad {
 public:
+    // The payload as JSON text, parsed once; text that is not a JSON object
+    // fails every step with the parser's message.
+    BootstrapLoad(Stores& stores, QByteArrayView payloadText);
     BootstrapLoad(Stores& stores, const QJsonObject& payload);
+    ~BootstrapLoad();
+    BootstrapLoad(const BootstrapLoad&) = delete;
+    BootstrapLoad& operator=(const BootstrapLoad&) = delete;
 
     Stores& stores() { return m_stores; }
     BootstrapLookups& lookups() { return m_lookups; }
@@ -55,25 +68,23 @@ public:
 
     // visit(row) for every row of R's raw table, the reader standing on it.
     template <Described R, typename Visit> bool each(Visit visit) {
-        WireTableReader reader;
-        return eachObject(descriptionOf<R>(), [&](const QJsonObject& object) {
-            reader.setRow(object);
-            visit(reader);
-        });
+        const RecordDescription<R>& d = descriptionOf<R>();
+        return eachRow(d.memberName(), d.section, [&](WireTableReader& row) { visit(row); });
     }
 
-    // R's collection or table, out emptied first: typed records through
-    // fromJson, raw rows through readRow and then complete(record, row).
+    // R's collection or table, out emptied first: typed records by their
+    // client keys, raw rows through readRow and then complete(record, row).
     template <Described R> bool read(QList<R>& out) {
         return read(out, [](R&, WireTableReader&) {});
     }
     template <Described R, typename Complete> bool read(QList<R>& out, Complete complete) {
         const RecordDescription<R>& d = descriptionOf<R>();
         out.clear();
-        out.reserve(section(d.section).value(d.memberName()).toArray().size());
+        out.reserve(rowCount(d.memberName(), d.section));
         if (d.section != Section::Raw)
-            return eachObject(d, [&](const QJsonObject& o) { out.append(fromJson<R>(o)); });
-        return each<R>([&](WireTableReader& row) {
+            return eachRow(d.memberName(), d.section,
+                           [&](WireTableReader& row) { out.append(readRecord<R>(row)); });
+        return eachRow(d.memberName(), d.section, [&](WireTableReader& row) {
             R record = readRow<R>(row);
             complete(record, row);
             out.append(std::move(record));
@@ -94,12 +105,13 @@ public:
 
     // A per-school collection: school id -> record, every entry an object.
     template <Described R> bool readBySchool(QHash<QString, R>& out) {
-        QJsonObject map;
-        if (!schoolMap(descriptionOf<R>().memberName(), map))
+        QHash<QString, R> map;
+        if (!eachEntry(descriptionOf<R>().memberName(),
+                       [&](const QString& key, WireTableReader& row) {
+                           map.insert(key, readRecord<R>(row));
+                       }))
             return false;
-        out.clear();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            out.insert(it.key(), fromJson<R>(it.value().toObject()));
+        out = std::move(map);
         return true;
     }
 
@@ -113,29 +125,15 @@ public:
     }
 
 private:
-    const QJsonObject& section(Section s) const { return s == Section::Raw ? m_raw : m_typed; }
-    template <typename R, typename Visit>
-    bool eachObject(const RecordDescription<R>& d, Visit visit) {
-        const QString name = d.memberName();
-        const QJsonValue value = section(d.section).value(name);
-        if (!value.isArray())
-            return missing(name);
-        qsizetype index = 0;
-        for (const QJsonValueConstRef row : value.toArray()) {
-            if (!row.isObject())
-                return badRow(index, name);
-            visit(row.toObject());
-            ++index;
-        }
-        return true;
-    }
-    bool missing(const QString& name);
-    bool badRow(qsizetype index, const QString& name);
-    bool schoolMap(const QString& name, QJsonObject& out);
+    using RowVisit = std::function<void(WireTableReader&)>;
+    using EntryVisit = std::function<void(const QString&, WireTableReader&)>;
+    // Fails (as missing or as a bad row) before visiting anything.
+    bool eachRow(QLatin1StringView name, Section section, const RowVisit& visit);
+    bool eachEntry(QLatin1StringView name, const EntryVisit& visit);
+    qsizetype rowCount(QLatin1StringView name, Section section) const;
 
     Stores& m_stores;
-    const QJsonObject m_typed;
-    const QJsonObject m_raw;
+    std::unique_ptr<detail::ParsedPayload> m_payload;
     BootstrapLookups m_lookups;
     QString m_error;
 };

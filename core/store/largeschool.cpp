@@ -455,4 +455,13 @@ void makeLargeSchool(Stores& stores, const LargeSchoolShape& shape) {
     Builder(stores, shape).build();
 }
 
+LargeSchoolShape largeSchoolOfSize(int students) {
+    LargeSchoolShape shape;
+    const int perForm = qMax(1, students / shape.forms);
+    shape.streamsPerForm = qMax(1, perForm / 50);
+    shape.studentsPerStream = qMax(1, perForm / shape.streamsPerForm);
+    shape.staff = qMax(20, students * 3 / 100);
+    return shape;
+}
+
 } // namespace kitabora

@@ -14,6 +14,11 @@ struct LargeSchoolShape {
     int staff = 60;
 };
 
+// A school of about that many students (2,000: the default shape): four
+// forms of streams of 50, fewer per stream below 800 students, and staff in
+// proportion (three for every hundred students, at least 20).
+LargeSchoolShape largeSchoolOfSize(int students);
+
 inline constexpr char16_t kLargeSchoolId[] = u"sch-lrg";
 
 // Adds one large secondary school ("sch-lrg", code "LRG") to the stores:

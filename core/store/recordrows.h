@@ -20,14 +20,38 @@ template <Described R> R readRow(WireTableReader& row) {
                 [](std::monostate) {}, [&](QString R::*f) { record.*f = row.text(c.name); },
                 [&](std::optional<QString> R::*f) { record.*f = row.optionalText(c.name); },
                 [&](int R::*f) { record.*f = clampToInt(row.number(c.name)); },
-                [&](std::optional<int> R::*f) { record.*f = optionalInt(row.row().value(c.name)); },
+                [&](std::optional<int> R::*f) { record.*f = optionalInt(row.value(c.name)); },
                 [&](qint64 R::*f) { record.*f = detail::moneyOf(c.type, row.number(c.name)); },
                 [&](double R::*f) { record.*f = row.number(c.name); },
                 [&](bool R::*f) { record.*f = row.flag(c.name); },
-                [&](std::optional<bool> R::*f) {
-                    record.*f = optionalBool(row.row().value(c.name));
-                },
-                [&](JsonField<R> f) { f.read(record, row.row().value(c.name)); }},
+                [&](std::optional<bool> R::*f) { record.*f = optionalBool(row.value(c.name)); },
+                [&](JsonField<R> f) { f.read(record, row.value(c.name)); }},
+            c.field);
+    }
+    if (d.settle)
+        d.settle(record);
+    return record;
+}
+
+// A record from its client form, as fromJson reads it: a key the record
+// does not carry keeps the field's default.
+template <Described R> R readRecord(WireTableReader& in) {
+    const RecordDescription<R>& d = descriptionOf<R>();
+    R record{};
+    for (const Column<R>& c : d.columns) {
+        if (c.key.isEmpty() || !c.bound() || !in.has(c.key))
+            continue;
+        std::visit(
+            detail::Overloaded{
+                [](std::monostate) {}, [&](QString R::*f) { record.*f = in.text(c.key); },
+                [&](std::optional<QString> R::*f) { record.*f = in.optionalText(c.key); },
+                [&](int R::*f) { record.*f = clampToInt(in.number(c.key)); },
+                [&](std::optional<int> R::*f) { record.*f = optionalInt(in.value(c.key)); },
+                [&](qint64 R::*f) { record.*f = detail::moneyOf(c.type, in.number(c.key)); },
+                [&](double R::*f) { record.*f = in.number(c.key); },
+                [&](bool R::*f) { record.*f = in.flag(c.key); },
+                [&](std::optional<bool> R::*f) { record.*f = optionalBool(in.value(c.key)); },
+                [&](JsonField<R> f) { f.read(record, in.value(c.key)); }},
             c.field);
     }
     if (d.settle)

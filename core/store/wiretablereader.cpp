@@ -1,70 +1,163 @@
 #include "core/store/wiretablereader.h"
 
+#include "core/store/parsedrow.h"
 #include "core/util/wire.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <cmath>
+#include <cstring>
 
 namespace kitabora {
 
-void WireTableReader::setRow(QJsonObject row) {
-    m_keys = QCborMap::fromJsonObject(row);
-    m_row = std::move(row);
-    m_size = m_row.size();
+namespace detail {
+
+namespace {
+
+// Longer texts (names, descriptions) rarely repeat: sharing them would cost
+// a hash of every one and save little.
+constexpr std::size_t kSharedTextLength = 32;
+
+} // namespace
+
+QString TextPool::text(std::string_view utf8) {
+    if (utf8.size() > kSharedTextLength)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QByteArrayView key(utf8.data(), qsizetype(utf8.size()));
+    auto it = texts.constFind(key);
+    if (it == texts.cend())
+        it = texts.insert(key, QString::fromUtf8(key));
+    return *it;
 }
 
-WireTableReader::Place& WireTableReader::placeOf(QLatin1StringView column) {
-    // A row's columns are read in the same order every time, so the place
-    // after the last one used is nearly always the one asked for. Callers
-    // pass the same literal for a column: its address settles the match.
-    const qsizetype count = m_places.size();
-    for (qsizetype step = 0, i = m_next; step < count; ++step, i = i + 1 < count ? i + 1 : 0) {
-        const Place& p = m_places.at(i);
-        if (p.column.data() == column.data() && p.column.size() == column.size()) {
-            m_next = i + 1 < count ? i + 1 : 0;
-            return m_places[i];
+QJsonValue toQtValue(simdjson::dom::element value, TextPool* pool) {
+    using simdjson::dom::element_type;
+    switch (value.type()) {
+    case element_type::ARRAY: {
+        QJsonArray array;
+        for (simdjson::dom::element item : simdjson::dom::array(value))
+            array.append(toQtValue(item, pool));
+        return array;
+    }
+    case element_type::OBJECT: {
+        QJsonObject object;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(value))
+            object.insert(pool ? pool->text(field.key)
+                               : QString::fromUtf8(field.key.data(), qsizetype(field.key.size())),
+                          toQtValue(field.value, pool));
+        return object;
+    }
+    case element_type::INT64:
+        return QJsonValue(qint64(int64_t(value)));
+    case element_type::UINT64:
+        return QJsonValue(double(uint64_t(value)));
+    case element_type::DOUBLE:
+        return QJsonValue(double(value));
+    case element_type::STRING: {
+        const std::string_view text(value);
+        return pool ? pool->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    case element_type::BOOL:
+        return QJsonValue(bool(value));
+    case element_type::NULL_VALUE:
+        break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+void ParsedRow::load(simdjson::dom::object row) {
+    cells.clear();
+    for (const simdjson::dom::key_value_pair field : row)
+        cells.push_back({field.key, field.value});
+}
+
+const simdjson::dom::element* ParsedRow::find(QLatin1StringView column) {
+    const auto length = std::size_t(column.size());
+    const auto matches = [&](std::size_t i) {
+        const std::string_view key = cells[i].key;
+        return key.size() == length && std::memcmp(key.data(), column.data(), length) == 0;
+    };
+    const std::size_t placeCount = places.size();
+    Place* place = nullptr;
+    for (std::size_t step = 0, i = nextPlace; step < placeCount;
+         ++step, i = i + 1 < placeCount ? i + 1 : 0) {
+        if (places[i].column == column.data()) {
+            place = &places[i];
+            nextPlace = i + 1 < placeCount ? i + 1 : 0;
+            break;
         }
     }
-    for (Place& p : m_places)
-        if (p.column == column)
-            return p;
-    m_places.append(Place{column, QCborValue(column), -1});
-    m_next = 0;
-    return m_places.last();
+    if (place && place->index < cells.size() && matches(place->index))
+        return &cells[place->index].value;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (!matches(i))
+            continue;
+        if (place) {
+            place->index = i;
+        } else if (places.size() < 64) {
+            places.push_back({column.data(), i});
+            nextPlace = 0;
+        }
+        return &cells[i].value;
+    }
+    return nullptr;
 }
 
-qsizetype WireTableReader::indexOf(QLatin1StringView column) {
-    Place& place = placeOf(column);
-    if (place.index >= 0 && place.index < m_size &&
-        (m_keys.constBegin() + place.index).key() == place.key)
-        return place.index;
-    const auto it = m_row.constFind(column);
-    if (it == m_row.constEnd())
-        return -1;
-    place.index = it - m_row.constBegin();
-    return place.index;
+} // namespace detail
+
+using simdjson::dom::element_type;
+
+WireTableReader::WireTableReader()
+    : m_row(std::make_unique<detail::ParsedRow>()) {}
+
+WireTableReader::~WireTableReader() = default;
+
+void WireTableReader::setRow(const QJsonObject& row) {
+    if (!m_row->ownParser) {
+        m_row->ownParser = std::make_unique<simdjson::dom::parser>();
+        m_row->ownPool = std::make_unique<detail::TextPool>();
+    }
+    m_row->ownPool->texts.clear();
+    m_row->pool = m_row->ownPool.get();
+    const QByteArray text = QJsonDocument(row).toJson(QJsonDocument::Compact);
+    simdjson::dom::object object;
+    if (m_row->ownParser->parse(text.constData(), size_t(text.size())).get(object) !=
+        simdjson::SUCCESS)
+        m_row->cells.clear();
+    else
+        m_row->load(object);
 }
 
 // Strings and numbers, nearly every cell, are read in place; anything else
 // goes through the general readers so the two can never disagree.
 
 QString WireTableReader::text(QLatin1StringView column) {
-    const qsizetype index = indexOf(column);
-    if (index < 0)
+    const simdjson::dom::element* cell = m_row->find(column);
+    if (!cell)
         return QString();
-    const QJsonValueConstRef v = (m_row.constBegin() + index).value();
-    if (v.type() == QJsonValue::String)
-        return v.toString();
-    return textOrEmpty(v);
+    if (cell->type() == element_type::STRING) {
+        const std::string_view utf8(*cell);
+        return m_row->pool ? m_row->pool->text(utf8)
+                           : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return textOrEmpty(detail::toQtValue(*cell, m_row->pool));
 }
 
 double WireTableReader::number(QLatin1StringView column) {
-    const qsizetype index = indexOf(column);
-    if (index < 0)
+    const simdjson::dom::element* cell = m_row->find(column);
+    if (!cell)
         return 0.0;
-    const QJsonValueConstRef v = (m_row.constBegin() + index).value();
-    if (v.type() == QJsonValue::Double && std::isfinite(v.toDouble()))
-        return v.toDouble();
-    return numberOr0(v);
+    switch (cell->type()) {
+    case element_type::INT64:
+        return double(int64_t(*cell));
+    case element_type::UINT64:
+        return double(uint64_t(*cell));
+    case element_type::DOUBLE:
+        return double(*cell);
+    default:
+        break;
+    }
+    return numberOr0(detail::toQtValue(*cell, m_row->pool));
 }
 
 std::optional<QString> WireTableReader::optionalText(QLatin1StringView column) {
@@ -75,10 +168,23 @@ std::optional<QString> WireTableReader::optionalText(QLatin1StringView column) {
 }
 
 bool WireTableReader::flag(QLatin1StringView column) {
-    const qsizetype index = indexOf(column);
-    if (index < 0)
+    const simdjson::dom::element* cell = m_row->find(column);
+    if (!cell)
         return false;
-    return boolOrFalse((m_row.constBegin() + index).value());
+    if (cell->type() == element_type::BOOL)
+        return bool(*cell);
+    return boolOrFalse(detail::toQtValue(*cell, m_row->pool));
+}
+
+bool WireTableReader::has(QLatin1StringView column) {
+    return m_row->find(column) != nullptr;
+}
+
+QJsonValue WireTableReader::value(QLatin1StringView column) {
+    const simdjson::dom::element* cell = m_row->find(column);
+    if (!cell)
+        return QJsonValue(QJsonValue::Undefined);
+    return detail::toQtValue(*cell, m_row->pool);
 }
 
 } // namespace kitabora

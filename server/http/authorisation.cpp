@@ -3,23 +3,29 @@
 #include "core/access/access.h"
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
-#include "server/storage/tablerows.h"
+#include "server/storage/tabletext.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
 bool AccessRules::loadSchool(const Database& database, const AppUser& user, Stores& stores) {
-    QJsonObject typed;
+    JsonText payload(8192);
+    payload.raw("{\"typed\":{");
+    bool first = true;
     for (const QString& table : {u"school_settings"_s, u"allocations"_s}) {
         const TableSpec* spec = database.table(table);
-        const auto member = readMember(database, *spec, user.schoolId,
-                                       RowFilter{u"school_id"_s, user.schoolId}, nullptr);
-        if (!member)
+        if (!first)
+            payload.raw(',');
+        first = false;
+        payload.string(spec->member.toUtf8());
+        payload.raw(':');
+        if (!writeMember(payload, database, *spec, user.schoolId,
+                         RowFilter{u"school_id"_s, user.schoolId}, nullptr))
             return false;
-        typed.insert(spec->member, *member);
     }
-    BootstrapLoad load(stores, QJsonObject{{u"typed"_s, typed}});
+    payload.raw("}}");
+    BootstrapLoad load(stores, payload.take());
     if (!settingsStep().load(load) || !allocationsStep().load(load))
         return false;
     stores.users.users = {user};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/users.h"
+#include "server/http/answercache.h"
 #include "server/http/apimessage.h"
 #include "server/http/authorisation.h"
 #include "server/storage/database.h"
@@ -12,8 +13,8 @@ ApiReply sessionReply(const Database& database, const AppUser& user);
 
 // GET /api/bootstrap: the user's school as {typed, raw}; a parent's view
 // carries the school's structure, settings, grading and notices and the
-// parent's own account only.
-ApiReply bootstrapReply(const Database& database, const AppUser& user);
+// parent's own account only. Kept in the cache until the school changes.
+ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache);
 
 // GET /api/sign-in/accounts, asked before anybody has signed in (no
 // "X-Kitabora-User"): the schools and their active accounts the picker offers,

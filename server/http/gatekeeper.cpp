@@ -16,9 +16,8 @@ QByteArray digestOf(const QByteArray& text) {
 
 } // namespace
 
-Gatekeeper::Gatekeeper(const Database& database, QByteArray accessKey)
-    : m_database(database)
-    , m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey)) {}
+Gatekeeper::Gatekeeper(QByteArray accessKey)
+    : m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey)) {}
 
 // Digests of equal length compared without an early exit, so the time taken
 // tells nothing about how much of a guess was right.
@@ -44,7 +43,8 @@ std::optional<ApiReply> Gatekeeper::refuseWithoutAccessKey(const ApiRequest& req
     return std::nullopt;
 }
 
-std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request) const {
+std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request,
+                                                  const Database& database) const {
     if (std::optional<ApiReply> refusal = refuseWithoutAccessKey(request))
         return *std::move(refusal);
 
@@ -52,7 +52,7 @@ std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request) con
     if (userId.isEmpty())
         return ApiReply::error(401, u"unauthenticated"_s, u"No user named in X-Kitabora-User"_s);
     QString error;
-    std::optional<AppUser> user = findActiveUser(m_database, userId, &error);
+    std::optional<AppUser> user = findActiveUser(database, userId, &error);
     if (!error.isEmpty())
         return ApiReply::error(500, u"internal"_s, u"The user directory could not be read"_s);
     if (!user)

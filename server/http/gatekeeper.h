@@ -13,10 +13,12 @@ namespace kitabora {
 // the account named by "X-Kitabora-User", which must be active.
 class Gatekeeper {
 public:
-    Gatekeeper(const Database& database, QByteArray accessKey);
+    explicit Gatekeeper(QByteArray accessKey);
 
-    // The acting user, or the envelope refusing the request.
-    std::variant<AppUser, ApiReply> admit(const ApiRequest& request) const;
+    // The acting user, or the envelope refusing the request; the account is
+    // read through the calling thread's connection.
+    std::variant<AppUser, ApiReply> admit(const ApiRequest& request,
+                                          const Database& database) const;
 
     // The sign-in list is read before anybody has signed in, so it names no
     // user; it is the only such path.
@@ -29,7 +31,6 @@ public:
 private:
     bool accessKeyMatches(const QByteArray& offered) const;
 
-    const Database& m_database;
     QByteArray m_accessKeyDigest; // empty when no key is configured
 };
 

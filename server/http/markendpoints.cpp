@@ -7,6 +7,7 @@
 #include "core/store/stores.h"
 #include "server/http/endpoints.h"
 #include "server/http/payloadreader.h"
+#include "server/storage/marktables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -177,6 +178,34 @@ ApiReply markSyncReply(SchoolStates& states, const Database& database, const Api
     for (const MarkSheet& sheet : markSheets(*stores, user.schoolId, differing))
         sheets.append(sheetJson(sheet));
     return ApiReply::json({{u"sheets"_s, sheets}});
+}
+
+void addMarkRoutes(ServiceRouter& router, WriteDispatcher& writes, SchoolStates& states) {
+    states.addLoader(loadStoredMarks);
+    writes.add(markSaveWrite());
+    writes.add(markSubmitWrite());
+    writes.add(markUnlockWrite());
+    router.add(u"GET"_s, u"/api/marks"_s,
+               [&states](const ApiRequest& request, const AppUser& user, Database& database) {
+                   return marksReply(states, database, request, user);
+               });
+    router.add(u"GET"_s, u"/api/marks/lock-state"_s,
+               [&states](const ApiRequest& request, const AppUser& user, Database& database) {
+                   return markLockStateReply(states, database, request, user);
+               });
+    router.add(u"POST"_s, u"/api/marks/sync"_s,
+               [&states](const ApiRequest& request, const AppUser& user, Database& database) {
+                   return markSyncReply(states, database, request, user);
+               });
+    // The marks calls are writes like any other, under their own paths.
+    for (const auto& [path, kind] : {std::pair{u"/api/marks"_s, u"marks"_s},
+                                     std::pair{u"/api/marks/submit"_s, u"marks-submit"_s},
+                                     std::pair{u"/api/marks/unlock"_s, u"marks-unlock"_s}})
+        router.add(
+            u"POST"_s, path,
+            [&writes, kind](const ApiRequest& request, const AppUser& user, Database& database) {
+                return writes.dispatch(database, request, user, kind);
+            });
 }
 
 } // namespace kitabora

@@ -2,6 +2,7 @@
 
 #include "core/access/users.h"
 #include "server/http/apimessage.h"
+#include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
 #include "server/storage/database.h"
 #include "server/storage/schoolstates.h"
@@ -27,6 +28,9 @@ ApiReply markLockStateReply(SchoolStates& states, const Database& database,
 // client's own marks store holds every sheet of the school.
 ApiReply markSyncReply(SchoolStates& states, const Database& database, const ApiRequest& request,
                        const AppUser& user);
+
+// The marks' loader, write kinds and endpoints, all at once.
+void addMarkRoutes(ServiceRouter& router, WriteDispatcher& writes, SchoolStates& states);
 
 // "marks" (POST /api/marks) {assessmentId, subjectId, streamId, entries:
 // [{studentId, score, paperCode}]}: answers {written}.

@@ -1,11 +1,11 @@
 #include "server/http/schoolservice.h"
 
 #include "server/http/endpoints.h"
-#include "server/http/httpfrontend.h"
+#include "server/http/httpserver.h"
 #include "server/http/markendpoints.h"
+#include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
-#include "server/storage/marktables.h"
 #include "server/storage/writelog.h"
 
 #include <QDir>
@@ -14,10 +14,10 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +66,10 @@ std::optional<QSslConfiguration> tlsConfiguration(const ServiceOptions& options,
     return configuration;
 }
 
+int threadsOr(int asked, int automatic) {
+    return asked > 0 ? asked : qMax(1, automatic);
+}
+
 // The one endpoint that names no user: the access key is all it asks for.
 ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database,
                      const ApiRequest& request) {
@@ -90,9 +94,13 @@ SchoolService::SchoolService(ServiceOptions options, QObject* parent)
 }
 
 SchoolService::~SchoolService() {
-    // The listener and frontend go before the database they read from.
-    delete m_frontend;
-    delete m_listener;
+    // Nothing new comes in; workers finish what they run (their answers go to
+    // request threads that are still there); then the request threads end,
+    // and last the database they all read from.
+    if (m_listener)
+        m_listener->close();
+    m_workers.reset();
+    m_listener.reset();
 }
 
 QString SchoolService::defaultDatabasePath() {
@@ -106,7 +114,7 @@ bool SchoolService::fail(const QString& error) {
 }
 
 bool SchoolService::start() {
-    if (m_frontend)
+    if (m_listener)
         return fail(u"The service is already started"_s);
     if (const std::optional<QString> refusal = listenRefusal(m_options))
         return fail(*refusal);
@@ -122,42 +130,59 @@ bool SchoolService::openDatabase() {
         QDir().mkpath(QFileInfo(location).absolutePath());
     }
     QString error;
-    const std::optional<DatabaseLocation> parsed = DatabaseLocation::parse(location, &error);
+    std::optional<DatabaseLocation> parsed = DatabaseLocation::parse(location, &error);
     if (!parsed)
         return fail(error);
+    // Every thread has a connection of its own, and each connection to a
+    // database in memory would be a database of its own: "in memory" is a
+    // scratch file instead, gone with the service.
+    if (parsed->kind == DatabaseLocation::Kind::SqliteMemory) {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        if (!m_scratch->isValid())
+            return fail(u"Cannot make a scratch folder: "_s + m_scratch->errorString());
+        parsed->kind = DatabaseLocation::Kind::SqliteFile;
+        parsed->path = m_scratch->filePath(u"kitabora.sqlite"_s);
+    }
     m_database = std::make_unique<Database>(*parsed);
     if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
         !ensureWriteLogTables(*m_database, &error) ||
-        !seedIfEmpty(*m_database, m_options.seed, &error))
+        !seedIfEmpty(*m_database, m_options.seed, &error, m_options.largeSchoolStudents))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
-    m_gatekeeper = std::make_unique<Gatekeeper>(*m_database, m_options.accessKey);
+    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey);
     m_rules = std::make_unique<AccessRules>();
     return true;
 }
 
 bool SchoolService::listen() {
-    QTcpServer* listener = nullptr;
+    const int cores = QThread::idealThreadCount();
+    HttpServer::Options http;
+    // Request threads only read, dispatch and write; a few keep every core
+    // of the workers busy.
+    http.requestThreads = threadsOr(m_options.requestThreads, qMin(4, cores / 2));
     if (!m_options.tlsCertificatePath.isEmpty()) {
         QString error;
         const std::optional<QSslConfiguration> configuration = tlsConfiguration(m_options, &error);
         if (!configuration)
             return fail(error);
-        auto* sslServer = new QSslServer(this);
-        sslServer->setSslConfiguration(*configuration);
-        listener = sslServer;
-    } else {
-        listener = new QTcpServer(this);
+        http.tls = *configuration;
     }
+    auto workers =
+        std::make_unique<WorkerPool>(*m_database, threadsOr(m_options.workerThreads, cores));
+    auto listener = std::make_unique<HttpServer>(
+        *m_database, http, [this](const HttpHead& head) { return screen(head); },
+        [this](ApiRequest request, Database& here, Respond respond, GoneFlag gone) {
+            dispatch(std::move(request), here, respond, gone);
+        });
+    QString error;
+    if (!workers->start(&error) || !listener->startThreads(&error))
+        return fail(u"Cannot start the service's threads: "_s + error);
     if (!listener->listen(addressOf(m_options.host), m_options.port)) {
-        const QString error = listener->errorString();
-        delete listener;
-        return fail(
-            u"Cannot listen on %1:%2: %3"_s.arg(m_options.host).arg(m_options.port).arg(error));
+        return fail(u"Cannot listen on %1:%2: %3"_s.arg(m_options.host)
+                        .arg(m_options.port)
+                        .arg(listener->errorString()));
     }
-    m_listener = listener;
-    m_frontend =
-        new HttpFrontend([this](const ApiRequest& request) { return handle(request); }, this);
-    m_frontend->bind(listener);
+    m_workers = std::move(workers);
+    m_listener = std::move(listener);
     return true;
 }
 
@@ -173,53 +198,70 @@ QUrl SchoolService::baseUrl() const {
     return url;
 }
 
-ApiReply SchoolService::handle(const ApiRequest& request) {
+std::optional<ApiReply> SchoolService::screen(const HttpHead&) const {
+    // Size is checked by the HTTP layer; the access key is checked with the
+    // user, after the body, as every refusal so far has been.
+    return std::nullopt;
+}
+
+void SchoolService::dispatch(ApiRequest request, Database& here, const Respond& respond,
+                             const GoneFlag& gone) {
+    const ServiceRouter::Route* route = m_router.find(request.method, request.path);
+    if (route && route->runs == ServiceRouter::Runs::OnWorker) {
+        m_workers->post([this, request = std::move(request), respond, gone](Database& database) {
+            // A client that has gone needs no answer.
+            if (!gone->load())
+                respond(handle(request, database));
+        });
+        return;
+    }
+    respond(handle(request, here));
+}
+
+ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
     if (request.body.size() > kMaxBodyBytes)
         return ApiReply::error(413, u"payload_too_large"_s,
                                u"Request bodies are limited to 1 MiB"_s);
     if (Gatekeeper::needsNoUser(request))
-        return withoutUser(*m_gatekeeper, *m_database, request);
-    std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request);
+        return withoutUser(*m_gatekeeper, database, request);
+    std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request, database);
     if (const ApiReply* refusal = std::get_if<ApiReply>(&admitted))
         return *refusal;
-    return m_router.dispatch(request, std::get<AppUser>(admitted));
+    const AppUser& user = std::get<AppUser>(admitted);
+    const ServiceRouter::Route* route = m_router.find(request.method, request.path);
+    if (!route)
+        return m_router.refuse(request);
+    ApiReply reply = route->handler(request, user, database);
+    if (route->effect == ServiceRouter::Effect::ChangesSchool && reply.status >= 200 &&
+        reply.status < 300)
+        m_answers.invalidateSchool(user.schoolId);
+    return reply;
 }
 
 void SchoolService::addRoutes() {
-    m_router.add(u"GET"_s, u"/api/session"_s, [this](const ApiRequest&, const AppUser& user) {
-        return sessionReply(*m_database, user);
-    });
-    m_router.add(u"GET"_s, u"/api/bootstrap"_s, [this](const ApiRequest&, const AppUser& user) {
-        return bootstrapReply(*m_database, user);
-    });
+    using Runs = ServiceRouter::Runs;
+    // A few indexed rows: answered on the request thread.
+    m_router.add(
+        u"GET"_s, u"/api/session"_s,
+        [](const ApiRequest&, const AppUser& user, Database& database) {
+            return sessionReply(database, user);
+        },
+        Runs::OnRequestThread);
+    m_router.add(u"GET"_s, u"/api/bootstrap"_s,
+                 [this](const ApiRequest&, const AppUser& user, Database& database) {
+                     return bootstrapReply(database, user, m_answers);
+                 });
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
-    m_states.addLoader(loadStoredMarks);
-    m_writes.add(markSaveWrite());
-    m_writes.add(markSubmitWrite());
-    m_writes.add(markUnlockWrite());
-    m_router.add(u"GET"_s, u"/api/marks"_s, [this](const ApiRequest& request, const AppUser& user) {
-        return marksReply(m_states, *m_database, request, user);
-    });
-    m_router.add(u"GET"_s, u"/api/marks/lock-state"_s,
-                 [this](const ApiRequest& request, const AppUser& user) {
-                     return markLockStateReply(m_states, *m_database, request, user);
+    // A committed write makes the school's kept answers out of date.
+    m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
+    m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,
+                 [this](const ApiRequest& request, const AppUser& user, Database& database) {
+                     return m_writes.dispatch(database, request, user,
+                                              pathSegment(request.path, -1));
                  });
-    m_router.add(u"POST"_s, u"/api/marks/sync"_s,
-                 [this](const ApiRequest& request, const AppUser& user) {
-                     return markSyncReply(m_states, *m_database, request, user);
-                 });
-    for (const auto& [path, kind] : {std::pair{u"/api/marks"_s, u"marks"_s},
-                                     std::pair{u"/api/marks/submit"_s, u"marks-submit"_s},
-                                     std::pair{u"/api/marks/unlock"_s, u"marks-unlock"_s}})
-        m_router.add(u"POST"_s, path, [this, kind](const ApiRequest& request, const AppUser& user) {
-            return m_writes.dispatch(*m_database, request, user, kind);
-        });
-    m_router.add(
-        u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
-            return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));
-        });
+    addMarkRoutes(m_router, m_writes, m_states);
 }
 
 } // namespace kitabora

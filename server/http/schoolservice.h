@@ -1,26 +1,33 @@
 #pragma once
 
+#include "server/http/answercache.h"
 #include "server/http/authorisation.h"
 #include "server/http/gatekeeper.h"
+#include "server/http/httpserver.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
 #include "server/storage/database.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <memory>
 
-class QTcpServer;
+class QTemporaryDir;
 
 namespace kitabora {
 
-class HttpFrontend;
+class HttpServer;
+class WorkerPool;
 
 // The school service: storage, identity, authorisation and the endpoints,
 // listening on one address. Tests and the client's end-to-end tests run it
 // in-process with ServiceOptions{.port = 0, .database = ":memory:"}.
+//
+// Threads: the service's own thread accepts connections; a few request
+// threads read requests and answer the light endpoints; a pool of workers
+// runs the heavy ones. Every thread has its own database connection, and
+// an endpoint gets the one of the thread it runs on (see ServiceRouter).
 class SchoolService final : public QObject {
     Q_OBJECT
 
@@ -38,13 +45,19 @@ public:
     // "http://127.0.0.1:<port>" (https when TLS is configured).
     QUrl baseUrl() const;
     const ServiceOptions& options() const { return m_options; }
+    // The connection of the service's own thread (seeding, tests).
     Database* database() const { return m_database.get(); }
     // Each school's records as stored, for endpoints that decide with core's rules.
     SchoolStates& states() { return m_states; }
     WriteDispatcher& writes() { return m_writes; }
 
-    // Every request passes here: size, identity, then the endpoint.
-    ApiReply handle(const ApiRequest& request);
+    // Every request passes here, on whichever thread runs it, with that
+    // thread's connection: size, identity, then the endpoint.
+    ApiReply handle(const ApiRequest& request, Database& database);
+
+    // Drops every answer kept for the school; endpoints that change a school
+    // need not call it (see ServiceRouter::Effect). Any thread.
+    void invalidateSchool(const QString& schoolId) { m_answers.invalidateSchool(schoolId); }
 
     static QString defaultDatabasePath();
 
@@ -53,17 +66,21 @@ private:
     bool openDatabase();
     bool listen();
     void addRoutes();
+    void dispatch(ApiRequest request, Database& here, const Respond& respond, const GoneFlag& gone);
+    std::optional<ApiReply> screen(const HttpHead& head) const;
 
     ServiceOptions m_options;
     QString m_error;
+    std::unique_ptr<QTemporaryDir> m_scratch; // the database of ":memory:"
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Gatekeeper> m_gatekeeper;
     std::unique_ptr<AccessRules> m_rules;
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
     ServiceRouter m_router;
-    HttpFrontend* m_frontend = nullptr;
-    QPointer<QTcpServer> m_listener;
+    AnswerCache m_answers;
+    std::unique_ptr<WorkerPool> m_workers;
+    std::unique_ptr<HttpServer> m_listener;
 };
 
 } // namespace kitabora

@@ -57,13 +57,16 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         u"location"_s);
     const QCommandLineOption seed(
         u"seed"_s, u"Data for a new database: demo or large (default demo)."_s, u"kind"_s);
+    const QCommandLineOption largeStudents(
+        u"large-students"_s, u"Students of the large school of --seed large (default 2000)."_s,
+        u"count"_s);
     const QCommandLineOption tlsCert(u"tls-cert"_s, u"PEM certificate for HTTPS."_s, u"file"_s);
     const QCommandLineOption tlsKey(u"tls-key"_s, u"PEM private key for HTTPS."_s, u"file"_s);
     const QCommandLineOption keyFile(
         u"access-key-file"_s,
         u"File holding the access key every request must carry (or set KITABORA_ACCESS_KEY)."_s,
         u"file"_s);
-    parser.addOptions({listen, database, seed, tlsCert, tlsKey, keyFile});
+    parser.addOptions({listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile});
 
     ParsedOptions result;
     if (!parser.parse(arguments)) {
@@ -92,6 +95,15 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
             return result;
         }
         options.seed = *kind;
+    }
+    if (parser.isSet(largeStudents)) {
+        bool ok = false;
+        const int count = parser.value(largeStudents).toInt(&ok);
+        if (!ok || count < 1 || count > 100000) {
+            result.error = u"--large-students expects a count from 1 to 100000"_s;
+            return result;
+        }
+        options.largeSchoolStudents = count;
     }
     options.tlsCertificatePath = parser.value(tlsCert);
     options.tlsKeyPath = parser.value(tlsKey);

@@ -17,9 +17,14 @@ struct ServiceOptions {
     // empty means the SQLite file in the user's data folder.
     QString database;
     SeedKind seed = SeedKind::Demo;
-    QString tlsCertificatePath; // PEM
-    QString tlsKeyPath;         // PEM
-    QByteArray accessKey;       // required on every request when set
+    int largeSchoolStudents = 2000; // the size of the large school of --seed large
+    QString tlsCertificatePath;     // PEM
+    QString tlsKeyPath;             // PEM
+    QByteArray accessKey;           // required on every request when set
+    // Threads that read and answer requests, and workers for the heavy
+    // ones; 0 sizes them from the machine's cores.
+    int requestThreads = 0;
+    int workerThreads = 0;
 };
 
 struct ParsedOptions {

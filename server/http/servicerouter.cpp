@@ -38,18 +38,24 @@ QString pathSegment(const QString& path, int index) {
     return QUrl::fromPercentEncoding(segments[at].toUtf8());
 }
 
-void ServiceRouter::add(const QString& method, const QString& path, Handler handler) {
-    m_routes.append({method, path, std::move(handler)});
+void ServiceRouter::add(const QString& method, const QString& path, Handler handler, Runs runs,
+                        Effect effect) {
+    m_routes.append({method, path, std::move(handler), runs, effect});
 }
 
-ApiReply ServiceRouter::dispatch(const ApiRequest& request, const AppUser& user) const {
+const ServiceRouter::Route* ServiceRouter::find(const QString& method, const QString& path) const {
+    for (const Route& route : m_routes) {
+        if (route.method == method && matches(route.path, path))
+            return &route;
+    }
+    return nullptr;
+}
+
+ApiReply ServiceRouter::refuse(const ApiRequest& request) const {
     QStringList allowed;
     for (const Route& route : m_routes) {
-        if (!matches(route.path, request.path))
-            continue;
-        if (route.method == request.method)
-            return route.handler(request, user);
-        allowed << route.method;
+        if (matches(route.path, request.path))
+            allowed << route.method;
     }
     if (allowed.isEmpty())
         return ApiReply::error(404, u"not_found"_s,

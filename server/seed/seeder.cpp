@@ -27,10 +27,10 @@ std::optional<SeedKind> seedKindFromText(QStringView text) {
     return std::nullopt;
 }
 
-QList<SchoolPayload> seedPayloads(SeedKind kind) {
+QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
     Stores stores = Stores::demonstration();
     if (kind == SeedKind::Large)
-        makeLargeSchool(stores);
+        makeLargeSchool(stores, largeSchoolOfSize(largeStudents));
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
         payloads.append({school.id, bootstrapPayload(stores, school.id), marks(stores, school.id),
@@ -38,7 +38,7 @@ QList<SchoolPayload> seedPayloads(SeedKind kind) {
     return payloads;
 }
 
-bool seedIfEmpty(Database& database, SeedKind kind, QString* error) {
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents) {
     Transaction transaction(database);
     if (!transaction.isActive()) {
         if (error)
@@ -59,7 +59,7 @@ bool seedIfEmpty(Database& database, SeedKind kind, QString* error) {
             *error = readError;
         return false;
     }
-    for (const SchoolPayload& school : seedPayloads(kind)) {
+    for (const SchoolPayload& school : seedPayloads(kind, largeStudents)) {
         if (!writeBootstrap(database, school.schoolId, school.payload, error) ||
             !appendStoredMarks(database, school.schoolId, school.marks, school.submissions, error))
             return false;

@@ -25,10 +25,11 @@ struct SchoolPayload {
 // What a fresh database holds: every demonstration school's bootstrap, built
 // by core from its built-in records and synthesisers, plus the large school
 // when asked for.
-QList<SchoolPayload> seedPayloads(SeedKind kind);
+// largeStudents sizes the large school.
+QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents = 2000);
 
 // Writes the seed into a database that has never been seeded, in one
 // transaction; a seeded database is left as it is.
-bool seedIfEmpty(Database& database, SeedKind kind, QString* error);
+bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents = 2000);
 
 } // namespace kitabora

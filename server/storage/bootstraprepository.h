@@ -24,4 +24,9 @@ bool writeBootstrap(Database& database, const QString& schoolId, const QJsonObje
 std::optional<QJsonObject> readBootstrap(const Database& database, const BootstrapScope& scope,
                                          QString* error);
 
+// The same answer as JSON text, written straight from the rows (one read,
+// one buffer); expectedBytes sizes the buffer (the last answer's size).
+std::optional<QByteArray> readBootstrapText(const Database& database, const BootstrapScope& scope,
+                                            qsizetype expectedBytes, QString* error);
+
 } // namespace kitabora

@@ -1,7 +1,11 @@
 #include "server/storage/database.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -42,10 +46,15 @@ Database::Database(DatabaseLocation location)
     : m_location(std::move(location))
     , m_dialect(SqlDialect::forLocation(m_location))
     , m_tables(schemaTables())
-    , m_connectionName(u"kitabora-service-"_s +
-                       QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    , m_connectionName(u"kitabora-service-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_writeTurn(std::make_shared<QMutex>()) {}
 
 Database::~Database() {
+    // Statements first: a connection with statements still open cannot close.
+    for (sqlite3_stmt* statement : std::as_const(m_sqliteStatements))
+        sqlite3_finalize(statement);
+    m_sqliteStatements.clear();
+    m_queries.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -69,7 +78,47 @@ bool Database::open(QString* error) {
         if (!exec(statement, error))
             return false;
     }
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    else if (qstrcmp(handle.typeName(), "PGconn*") == 0)
+        m_postgres = *static_cast<PGconn* const*>(handle.constData());
     return true;
+}
+
+std::unique_ptr<Database> Database::peer(QString* error) const {
+    auto other = std::make_unique<Database>(m_location);
+    other->m_writeTurn = m_writeTurn;
+    if (!other->open(error))
+        return nullptr;
+    return other;
+}
+
+sqlite3_stmt* Database::sqliteStatement(const QByteArray& sql, QString* error) const {
+    if (sqlite3_stmt* cached = m_sqliteStatements.value(sql))
+        return cached;
+    if (!m_sqlite) {
+        setError(error, u"Not an SQLite connection"_s);
+        return nullptr;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_sqlite, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_sqliteStatements.insert(sql, statement);
+    return statement;
+}
+
+QSqlQuery& Database::prepared(const QString& sql) const {
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        it = m_queries.emplace(sql, QSqlQuery(connection())).first;
+        it->second.prepare(sql);
+    }
+    return it->second;
 }
 
 bool Database::ensureSchema(QString* error) {
@@ -142,6 +191,8 @@ bool Database::exec(const QString& statement, QString* error) const {
 
 Transaction::Transaction(Database& database, Kind kind)
     : m_database(database)
+    , m_turn(kind == Kind::Write ? std::unique_lock<QMutex>(*database.m_writeTurn)
+                                 : std::unique_lock<QMutex>())
     , m_active(kind == Kind::Write
                    ? database.exec(database.dialect().beginWriteStatement(), nullptr)
                    : database.connection().transaction()) {}

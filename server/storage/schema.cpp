@@ -2,6 +2,8 @@
 
 #include "core/store/bootstrapstep.h"
 
+#include <algorithm>
+
 namespace kitabora {
 
 namespace {
@@ -59,6 +61,13 @@ TableSpec tableSpec(const TableDescription& d) {
     t.ownUserColumn = d.ownUserColumn;
     for (const ColumnDescription& c : d.columns)
         t.columns.append({c.name, d.wireKey(c), columnType(c.type)});
+    for (qsizetype i = 0; i < t.columns.size(); ++i) {
+        t.keyTexts.append('"' + t.columns[i].key.toUtf8() + "\":");
+        if (i > 0 || t.form != TableForm::TypedBySchool)
+            t.keyOrder.append(i);
+    }
+    std::stable_sort(t.keyOrder.begin(), t.keyOrder.end(),
+                     [&](qsizetype a, qsizetype b) { return t.columns[a].key < t.columns[b].key; });
     return t;
 }
 

@@ -34,6 +34,12 @@ struct TableSpec {
     QString ownUserColumn; // for ParentScope::OwnUser
     QList<ColumnSpec> columns;
 
+    // For answers written as JSON text: the columns of a row object in the
+    // order of their keys (a parsed object's order), without the school key
+    // of a per-school collection, and each key as it opens its member.
+    QList<qsizetype> keyOrder;
+    QList<QByteArray> keyTexts; // "\"key\":", by column
+
     const ColumnSpec* column(const QString& name) const;
 };
 

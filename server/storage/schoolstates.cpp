@@ -51,7 +51,7 @@ void SchoolStates::forget(const QString& schoolId) {
 
 std::optional<SchoolState> SchoolStates::load(const Database& database, const QString& schoolId,
                                               qint64 version, QString* error) const {
-    const std::optional<QJsonObject> payload = readBootstrap(database, {schoolId, {}}, error);
+    const std::optional<QByteArray> payload = readBootstrapText(database, {schoolId, {}}, 0, error);
     if (!payload)
         return std::nullopt;
     auto stores = std::make_shared<Stores>();

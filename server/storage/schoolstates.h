@@ -37,8 +37,8 @@ public:
     std::optional<SchoolState> current(const Database& database, const QString& schoolId,
                                        QString* error);
     // The same for a version already read (inside a write's transaction).
-    std::optional<SchoolState> at(const Database& database, const QString& schoolId,
-                                  qint64 version, QString* error);
+    std::optional<SchoolState> at(const Database& database, const QString& schoolId, qint64 version,
+                                  QString* error);
     // Keeps the state a write has just committed.
     void keep(const QString& schoolId, SchoolState state);
     // Drops the school (a failed write, a reseed).

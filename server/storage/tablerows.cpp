@@ -58,7 +58,9 @@ QVariant toSql(ColumnType type, const QJsonValue& value) {
     return textOf(value);
 }
 
-QJsonValue fromSql(ColumnType type, const QVariant& value) {
+} // namespace
+
+QJsonValue jsonFromSql(ColumnType type, const QVariant& value) {
     if (value.isNull())
         return QJsonValue::Null;
     switch (type) {
@@ -82,6 +84,8 @@ QJsonValue fromSql(ColumnType type, const QVariant& value) {
     return value.toString();
 }
 
+namespace {
+
 QString insertStatement(const TableSpec& table) {
     QStringList names{SqlDialect::quoted(ownerColumn()), SqlDialect::quoted(orderColumn())};
     for (const ColumnSpec& c : table.columns)
@@ -91,6 +95,8 @@ QString insertStatement(const TableSpec& table) {
     return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(SqlDialect::quoted(table.name),
                                                     names.join(u", "_s), marks.join(u", "_s));
 }
+
+} // namespace
 
 QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& filter) {
     QStringList names;
@@ -102,6 +108,8 @@ QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& 
         sql += u" AND "_s + SqlDialect::quoted(filter->column) + u" = ?"_s;
     return sql + u" ORDER BY "_s + SqlDialect::quoted(orderColumn());
 }
+
+namespace {
 
 // The rows of a member: the per-school typed members become one row per
 // school, the key going into the first column.
@@ -164,7 +172,7 @@ std::optional<QJsonValue> readMember(const Database& database, const TableSpec& 
         QJsonObject row;
         for (qsizetype i = 0; i < table.columns.size(); ++i) {
             const ColumnSpec& c = table.columns[i];
-            const QJsonValue value = fromSql(c.type, query.value(int(i)));
+            const QJsonValue value = jsonFromSql(c.type, query.value(int(i)));
             if (!(typed && value.isNull()))
                 row.insert(c.key, value);
         }

@@ -26,6 +26,14 @@ std::optional<QJsonValue> readMember(const Database& database, const TableSpec& 
                                      const QString& ownerSchoolId,
                                      const std::optional<RowFilter>& filter, QString* error);
 
+// A stored value in its JSON form, as Qt SQL reads it: NULL as null, a JSON
+// column parsed (null when it holds no list or object).
+QJsonValue jsonFromSql(ColumnType type, const QVariant& value);
+
+// SELECT of a table's columns, in column order, for one owner school (and
+// the filter's column), in store order; one "?" per condition.
+QString selectStatement(const TableSpec& table, const std::optional<RowFilter>& filter);
+
 // The rows a write changed in one member, for the audit trail.
 struct MemberChanges {
     QStringList records; // "table:id", or "table" when the table has no ids

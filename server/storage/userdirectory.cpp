@@ -1,11 +1,16 @@
 #include "server/storage/userdirectory.h"
 
+#include "core/access/users.h"
 #include "core/school/structure.h"
+#include "core/store/bootstrapstep.h"
 #include "core/store/recordrows.h"
+#include "core/store/stores.h"
 #include "server/storage/tablerows.h"
+#include "server/storage/tabletext.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -13,91 +18,108 @@ namespace kitabora {
 
 namespace {
 
-std::optional<QJsonValue> firstRecord(const Database& database, const QString& tableName,
-                                      const QString& schoolId, const RowFilter& filter,
-                                      QString* error) {
-    const TableSpec* table = database.table(tableName);
-    const std::optional<QJsonValue> member = readMember(database, *table, schoolId, filter, error);
-    if (!member)
-        return std::nullopt;
-    if (member->isObject()) {
-        const QJsonObject bySchool = member->toObject();
-        if (bySchool.isEmpty())
-            return QJsonValue();
-        return bySchool.begin().value();
+// An account's own school owns its row; the same id stored under another
+// school's bootstrap never signs anybody in there.
+constexpr char kOwnerOfActiveUser[] =
+    "SELECT owner_school_id FROM app_users "
+    "WHERE id = ? AND status = 'active' AND school_id = owner_school_id "
+    "ORDER BY row_order";
+
+std::optional<QString> ownerSchoolOf(const Database& database, const QString& userId,
+                                     QString* error) {
+    if (!database.sqliteHandle()) {
+        QSqlQuery& q = database.prepared(QString::fromLatin1(kOwnerOfActiveUser));
+        q.addBindValue(userId);
+        std::optional<QString> school;
+        if (database.exec(q, error) && q.next())
+            school = q.value(0).toString();
+        q.finish();
+        return school;
     }
-    return member->toArray().isEmpty() ? QJsonValue() : member->toArray().first();
+    sqlite3_stmt* statement = database.sqliteStatement(QByteArray(kOwnerOfActiveUser), error);
+    if (!statement)
+        return std::nullopt;
+    const QByteArray id = userId.toUtf8();
+    sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+    std::optional<QString> school;
+    const int status = sqlite3_step(statement);
+    if (status == SQLITE_ROW)
+        school = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                   sqlite3_column_bytes(statement, 0));
+    else if (status != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(database.sqliteHandle()));
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return school;
 }
 
 } // namespace
 
 std::optional<AppUser> findActiveUser(const Database& database, const QString& userId,
                                       QString* error) {
-    QSqlQuery q(database.connection());
-    q.setForwardOnly(true);
-    // An account's own school owns its row; the same id stored under another
-    // school's bootstrap never signs anybody in there.
-    q.prepare(u"SELECT owner_school_id FROM app_users "
-              u"WHERE id = ? AND status = 'active' AND school_id = owner_school_id "
-              u"ORDER BY row_order"_s);
-    q.addBindValue(userId);
-    if (!database.exec(q, error) || !q.next())
+    const std::optional<QString> schoolId = ownerSchoolOf(database, userId, error);
+    if (!schoolId)
         return std::nullopt;
-    const QString schoolId = q.value(0).toString();
 
     // The rows are read as the bootstrap carries them and turned into the
-    // account exactly as the client's loader does.
-    const auto users = readMember(database, *database.table(u"app_users"_s), schoolId,
-                                  RowFilter{u"id"_s, userId}, error);
-    const auto assignments = readMember(database, *database.table(u"user_assignments"_s), schoolId,
-                                        RowFilter{u"user_id"_s, userId}, error);
-    if (!users || !assignments)
+    // account by the client's own load step.
+    JsonText payload(2048);
+    payload.raw("{\"raw\":{\"app_users\":");
+    if (!writeMember(payload, database, *database.table(u"app_users"_s), *schoolId,
+                     RowFilter{u"id"_s, userId}, error))
         return std::nullopt;
-    WireTableReader row;
-    std::optional<AppUser> user;
-    for (const QJsonValue& v : users->toArray()) {
-        row.setRow(v.toObject());
-        AppUser candidate = readRow<AppUser>(row);
-        if (candidate.status == u"active" && candidate.schoolId == schoolId) {
-            user = std::move(candidate);
-            break;
-        }
-    }
-    if (!user)
+    payload.raw(",\"user_assignments\":");
+    if (!writeMember(payload, database, *database.table(u"user_assignments"_s), *schoolId,
+                     RowFilter{u"user_id"_s, userId}, error))
         return std::nullopt;
-    for (const QJsonValue& v : assignments->toArray()) {
-        row.setRow(v.toObject());
-        user->assignments.append(userAssignmentFromRow(row));
+    payload.raw("},\"typed\":{}}");
+    Stores stores;
+    BootstrapLoad load(stores, payload.take());
+    if (!usersStep().load(load)) {
+        if (error)
+            *error = load.error();
+        return std::nullopt;
     }
-    return user;
+    for (AppUser& candidate : stores.users.users) {
+        if (candidate.status == u"active" && candidate.schoolId == *schoolId)
+            return std::move(candidate);
+    }
+    return std::nullopt;
 }
 
-std::optional<QJsonObject> readSession(const Database& database, const AppUser& user,
-                                       QString* error) {
-    const auto school =
-        firstRecord(database, u"schools"_s, user.schoolId, {u"id"_s, user.schoolId}, error);
+std::optional<QByteArray> readSession(const Database& database, const AppUser& user,
+                                      QString* error) {
+    const ReadSnapshot snapshot(database);
+    const auto school = firstRecordText(database, *database.table(u"schools"_s), user.schoolId,
+                                        {u"id"_s, user.schoolId}, error);
     if (!school)
         return std::nullopt;
-    if (!school->isObject()) {
+    if (school->isEmpty()) {
         if (error)
             *error = u"The school of user %1 is not stored"_s.arg(user.id);
         return std::nullopt;
     }
-    const auto settings = firstRecord(database, u"school_settings"_s, user.schoolId,
-                                      {u"school_id"_s, user.schoolId}, error);
+    auto settings = firstRecordText(database, *database.table(u"school_settings"_s), user.schoolId,
+                                    {u"school_id"_s, user.schoolId}, error);
     if (!settings)
         return std::nullopt;
-    const auto streams = readMember(database, *database.table(u"streams"_s), user.schoolId,
-                                    RowFilter{u"school_id"_s, user.schoolId}, error);
-    if (!streams)
-        return std::nullopt;
     // A school without stored settings works with the default settings.
-    const QJsonObject settingsObject =
-        settings->isObject() ? settings->toObject() : toJson(SchoolSettings{});
-    return QJsonObject{{u"user"_s, toJson(user)},
-                       {u"school"_s, *school},
-                       {u"settings"_s, settingsObject},
-                       {u"streams"_s, *streams}};
+    if (settings->isEmpty())
+        settings = QJsonDocument(toJson(SchoolSettings{})).toJson(QJsonDocument::Compact);
+
+    JsonText out(school->size() + settings->size() + 4096);
+    out.raw("{\"school\":");
+    out.raw(*school);
+    out.raw(",\"settings\":");
+    out.raw(*settings);
+    out.raw(",\"streams\":");
+    if (!writeMember(out, database, *database.table(u"streams"_s), user.schoolId,
+                     RowFilter{u"school_id"_s, user.schoolId}, error))
+        return std::nullopt;
+    out.raw(",\"user\":");
+    out.raw(QJsonDocument(toJson(user)).toJson(QJsonDocument::Compact));
+    out.raw('}');
+    return out.take();
 }
 
 } // namespace kitabora

@@ -13,9 +13,9 @@ namespace kitabora {
 std::optional<AppUser> findActiveUser(const Database& database, const QString& userId,
                                       QString* error);
 
-// The session answer of a user: {user, school, settings, streams}. Absent when
-// the user's school is missing from storage (error set).
-std::optional<QJsonObject> readSession(const Database& database, const AppUser& user,
-                                       QString* error);
+// The session answer of a user as JSON text: {user, school, settings,
+// streams}. Absent when the user's school is missing from storage (error set).
+std::optional<QByteArray> readSession(const Database& database, const AppUser& user,
+                                      QString* error);
 
 } // namespace kitabora

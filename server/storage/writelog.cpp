@@ -26,8 +26,8 @@ QJsonValue parsed(const QString& text) {
 } // namespace
 
 bool ensureWriteLogTables(Database& database, QString* error) {
-    const QString sequence = database.dialect().driverName() == u"QPSQL" ? u"BIGSERIAL"_s
-                                                                         : u"INTEGER"_s;
+    const QString sequence =
+        database.dialect().driverName() == u"QPSQL" ? u"BIGSERIAL"_s : u"INTEGER"_s;
     const QStringList statements{
         u"CREATE TABLE IF NOT EXISTS applied_writes (user_id TEXT NOT NULL, write_id TEXT NOT "
         u"NULL, kind TEXT NOT NULL, status INTEGER NOT NULL, answer TEXT NOT NULL, at_utc TEXT "
@@ -35,7 +35,8 @@ bool ensureWriteLogTables(Database& database, QString* error) {
         // The sequence column orders the trail; SQLite's INTEGER PRIMARY KEY is its row id.
         u"CREATE TABLE IF NOT EXISTS audit_log (seq %1 PRIMARY KEY, at_utc TEXT NOT NULL, "
         u"school_id TEXT NOT NULL, user_id TEXT NOT NULL, kind TEXT NOT NULL, write_id TEXT, "
-        u"records TEXT NOT NULL, rows_before TEXT NOT NULL, rows_after TEXT NOT NULL)"_s.arg(sequence),
+        u"records TEXT NOT NULL, rows_before TEXT NOT NULL, rows_after TEXT NOT NULL)"_s.arg(
+            sequence),
         u"CREATE INDEX IF NOT EXISTS audit_log_by_school ON audit_log (school_id, seq)"_s,
         u"CREATE TABLE IF NOT EXISTS school_versions (school_id TEXT PRIMARY KEY, version "
         u"INTEGER NOT NULL)"_s,
@@ -49,7 +50,8 @@ bool ensureWriteLogTables(Database& database, QString* error) {
 std::optional<AppliedWrite> appliedWrite(const Database& database, const QString& userId,
                                          const QString& writeId, QString* error) {
     QSqlQuery query(database.connection());
-    query.prepare(u"SELECT status, answer FROM applied_writes WHERE user_id = ? AND write_id = ?"_s);
+    query.prepare(
+        u"SELECT status, answer FROM applied_writes WHERE user_id = ? AND write_id = ?"_s);
     query.addBindValue(userId);
     query.addBindValue(writeId);
     if (!database.exec(query, error) || !query.next())
@@ -91,8 +93,9 @@ std::optional<QJsonArray> auditTrail(const Database& database, const QString& sc
                                      QString* error) {
     QSqlQuery query(database.connection());
     query.setForwardOnly(true);
-    query.prepare(u"SELECT at_utc, user_id, kind, write_id, records, rows_before, rows_after FROM audit_log "
-                  u"WHERE school_id = ? ORDER BY seq DESC LIMIT ?"_s);
+    query.prepare(
+        u"SELECT at_utc, user_id, kind, write_id, records, rows_before, rows_after FROM audit_log "
+        u"WHERE school_id = ? ORDER BY seq DESC LIMIT ?"_s);
     query.addBindValue(schoolId);
     query.addBindValue(limit);
     if (!database.exec(query, error))
@@ -112,12 +115,17 @@ std::optional<QJsonArray> auditTrail(const Database& database, const QString& sc
 
 std::optional<qint64> schoolVersion(const Database& database, const QString& schoolId,
                                     QString* error) {
-    QSqlQuery query(database.connection());
-    query.prepare(u"SELECT version FROM school_versions WHERE school_id = ?"_s);
+    // Asked before every bootstrap answer: prepared once per connection.
+    QSqlQuery& query =
+        database.prepared(u"SELECT version FROM school_versions WHERE school_id = ?"_s);
     query.addBindValue(schoolId);
-    if (!database.exec(query, error))
+    if (!database.exec(query, error)) {
+        query.finish();
         return std::nullopt;
-    return query.next() ? query.value(0).toLongLong() : 0;
+    }
+    const qint64 version = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return version;
 }
 
 std::optional<qint64> raiseSchoolVersion(Database& database, const QString& schoolId,

@@ -26,8 +26,8 @@ using namespace kitabora::testing;
 namespace {
 
 AdmissionInput input(const QString& number) {
-    return {u"sch-nhh"_s,  u"Achieng Ouma"_s, number,         u"F"_s,     u"Form 4"_s,
-            u"4 North"_s, u"Tom Ouma"_s,     u"0712 000 111"_s, u"Father"_s};
+    return {u"sch-nhh"_s,  u"Achieng Ouma"_s, number,     u"F"_s, u"Form 4"_s, u"4 North"_s,
+            u"Tom Ouma"_s, u"0712 000 111"_s, u"Father"_s};
 }
 
 std::optional<bool> lockOf(const Stores& stores, const QString& id) {

@@ -29,7 +29,10 @@ Student admit(AppContext& context, const AdmissionInput& input) {
     SchoolContext& school = context.school;
     Toasts& toasts = context.toasts;
     context.changes.send(
-        {u"admissions"_s, payload, std::move(undo), u"Could not admit the student"_s,
+        {u"admissions"_s,
+         payload,
+         std::move(undo),
+         u"Could not admit the student"_s,
          [&stores, &school, &toasts, admitted](const QJsonObject& answer) {
              // The service's record (its id may differ) replaces the provisional one.
              const Student stored = fromJson<Student>(answer.value(u"student"_s).toObject());

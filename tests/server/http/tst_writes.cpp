@@ -6,7 +6,11 @@
 #include "serviceclient.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -24,10 +28,14 @@ ServiceOptions inMemory() {
 }
 
 QJsonObject admission(const QString& admissionNo) {
-    return {{u"name"_s, u"Achieng Ouma"_s},       {u"admissionNo"_s, admissionNo},
-            {u"gender"_s, u"F"_s},                {u"className"_s, u"Form 4"_s},
-            {u"stream"_s, u"4 North"_s},          {u"guardianName"_s, u"Tom Ouma"_s},
-            {u"guardianPhone"_s, u"0712 000 111"_s}, {u"guardianRelationship"_s, u"Father"_s}};
+    return {{u"name"_s, u"Achieng Ouma"_s},
+            {u"admissionNo"_s, admissionNo},
+            {u"gender"_s, u"F"_s},
+            {u"className"_s, u"Form 4"_s},
+            {u"stream"_s, u"4 North"_s},
+            {u"guardianName"_s, u"Tom Ouma"_s},
+            {u"guardianPhone"_s, u"0712 000 111"_s},
+            {u"guardianRelationship"_s, u"Father"_s}};
 }
 
 QJsonObject grading() {
@@ -97,8 +105,8 @@ private Q_SLOTS:
             const char16_t* user;
             int lock, admit, grade;
         } roles[] = {
-            {"principal", u"usr-001", 200, 200, 200}, {"deputy", u"usr-002", 403, 200, 403},
-            {"teacher", u"usr-003", 403, 403, 403},   {"bursar", u"usr-012", 403, 403, 403},
+            {"principal", u"usr-001", 200, 200, 200},     {"deputy", u"usr-002", 403, 200, 403},
+            {"teacher", u"usr-003", 403, 403, 403},       {"bursar", u"usr-012", 403, 403, 403},
             {"administrator", u"usr-013", 403, 200, 403}, {"parent", u"usr-021", 403, 403, 403},
         };
         for (const auto& r : roles) {
@@ -143,14 +151,13 @@ private Q_SLOTS:
         second.insert(u"minScore"_s, u"fifty"_s);
         bands.replace(1, second);
         badCutoff.insert(u"bands"_s, bands);
-        QTest::newRow("missing field") << u"admissions"_s << u"usr-001"_s << noName << 400
-                                       << u"\"name\" is required"_s;
+        QTest::newRow("missing field")
+            << u"admissions"_s << u"usr-001"_s << noName << 400 << u"\"name\" is required"_s;
         QTest::newRow("stream of another class")
             << u"admissions"_s << u"usr-001"_s << wrongStream << 400
             << u"\"stream\" is not a stream of that class"_s;
-        QTest::newRow("nested field named")
-            << u"grading"_s << u"usr-001"_s << badCutoff << 400
-            << u"\"bands[1].minScore\" must be a number"_s;
+        QTest::newRow("nested field named") << u"grading"_s << u"usr-001"_s << badCutoff << 400
+                                            << u"\"bands[1].minScore\" must be a number"_s;
         QTest::newRow("the editor's own rule")
             << u"grading"_s << u"usr-001"_s << gapAtZero << 400
             << validateGradingBands({{u"A"_s, 80, std::nullopt, {}}});
@@ -240,8 +247,82 @@ private Q_SLOTS:
         for (const QJsonValue& a : bootstrap[u"typed"_s][u"assessments"_s].toArray())
             locked = locked || (a[u"id"_s].toString() == id && a[u"isLocked"_s].toBool());
         QVERIFY(locked);
-        QCOMPARE(bootstrap[u"typed"_s][u"grading"_s][u"sch-nhh"_s][u"bands"_s].toArray().size(),
-                 3);
+        QCOMPARE(bootstrap[u"typed"_s][u"grading"_s][u"sch-nhh"_s][u"bands"_s].toArray().size(), 3);
+    }
+
+    // Writes arriving at once on several connections run on several workers,
+    // each with its own connection: every one is stored once, a write sent
+    // twice at once is stored once and answered alike, and the school's
+    // version rises once per stored write. On PostgreSQL too when
+    // KITABORA_TEST_POSTGRES names a test database.
+    void concurrentWritesAreEachStoredOnce_data() {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("SQLite file") << QString();
+        const QString postgres = qEnvironmentVariable("KITABORA_TEST_POSTGRES");
+        if (!postgres.isEmpty())
+            QTest::newRow("PostgreSQL") << postgres;
+    }
+
+    void concurrentWritesAreEachStoredOnce() {
+        QFETCH(QString, database);
+        QTemporaryDir folder;
+        ServiceOptions options = inMemory();
+        options.database = database.isEmpty() ? folder.filePath(u"school.sqlite"_s) : database;
+        options.workerThreads = 4;
+        if (!database.isEmpty()) {
+            // The test database starts empty: the service seeds it.
+            Database scratch(*DatabaseLocation::parse(database, nullptr));
+            QString error;
+            QVERIFY2(scratch.open(&error), qPrintable(error));
+            for (const TableSpec& table : scratch.tables())
+                scratch.exec(u"DROP TABLE IF EXISTS "_s + SqlDialect::quoted(table.name), nullptr);
+            for (const char16_t* t :
+                 {u"service_meta", u"applied_writes", u"audit_log", u"school_versions"})
+                scratch.exec(u"DROP TABLE IF EXISTS "_s + QString::fromUtf16(t), nullptr);
+        }
+        SchoolService service(options);
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        QString error;
+        const std::optional<qint64> versionBefore =
+            schoolVersion(*service.database(), u"sch-nhh"_s, &error);
+        QVERIFY2(versionBefore, qPrintable(error));
+
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+        constexpr int kWrites = 12;
+        QNetworkAccessManager network;
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i <= kWrites; ++i) {
+            // The last one repeats the first write's id and body.
+            const int n = i == kWrites ? 0 : i;
+            QUrl url = service.baseUrl();
+            url.setPath(u"/api/writes/admissions"_s);
+            QNetworkRequest request(url);
+            request.setRawHeader("X-Kitabora-User", "usr-001");
+            request.setRawHeader("X-Kitabora-Write-Id",
+                                 (u"c-"_s + tag + u'-' + QString::number(n)).toLatin1());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+            const QJsonObject body = admission(u"C/%1/%2"_s.arg(tag).arg(n));
+            replies << network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(replies.cbegin(), replies.cend(), [](auto* r) { return r->isFinished(); }),
+            60000);
+        QSet<QString> ids;
+        for (QNetworkReply* reply : std::as_const(replies)) {
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            ids << QJsonDocument::fromJson(reply->readAll())[u"student"_s][u"id"_s].toString();
+            reply->deleteLater();
+        }
+        QCOMPARE(ids.size(), kWrites); // the repeat was answered with the first one's student
+
+        ServiceClient client(service.baseUrl());
+        const QJsonObject bootstrap = client.get(u"/api/bootstrap"_s, u"usr-001"_s).json();
+        for (int n = 0; n < kWrites; ++n)
+            QCOMPARE(countAdmissionNo(bootstrap, u"C/%1/%2"_s.arg(tag).arg(n)), 1);
+        const std::optional<qint64> versionAfter =
+            schoolVersion(*service.database(), u"sch-nhh"_s, &error);
+        QVERIFY2(versionAfter, qPrintable(error));
+        QCOMPARE(*versionAfter - *versionBefore, qint64(kWrites));
     }
 };
 

@@ -172,6 +172,50 @@ private Q_SLOTS:
         QCOMPARE(firstDifference(withEveryColumn(payload), *read, u"payload"_s), QString());
     }
 
+    // The answer written straight from the rows is the text the parsed read
+    // gives, byte for byte: a school's whole view and a parent's.
+    void answerTextMatchesTheParsedRead_data() {
+        addDatabaseColumn();
+        QTest::addColumn<QString>("schoolId");
+        QTest::addColumn<QString>("parent"); // "" for the whole school
+        for (const auto& [name, where] : databases()) {
+            QTest::addRow("%s, secondary school", name.constData())
+                << where << u"sch-nhh"_s << QString();
+            QTest::addRow("%s, primary school", name.constData())
+                << where << u"sch-mpa"_s << QString();
+            QTest::addRow("%s, parent's view", name.constData())
+                << where << u"sch-nhh"_s << u"usr-021"_s;
+            QTest::addRow("%s, large school", name.constData())
+                << where << QString::fromUtf16(kLargeSchoolId) << QString();
+        }
+    }
+
+    void answerTextMatchesTheParsedRead() {
+        QFETCH(QString, database);
+        QFETCH(QString, schoolId);
+        QFETCH(QString, parent);
+        Stores stores = Stores::demonstration();
+        if (schoolId == QString::fromUtf16(kLargeSchoolId))
+            makeLargeSchool(stores, {.forms = 1, .streamsPerForm = 2});
+        const auto db = emptyDatabase(database);
+        QString error;
+        QVERIFY2(writeBootstrap(*db, schoolId, bootstrapPayload(stores, schoolId), &error),
+                 qPrintable(error));
+        // Values the writers never make but a database may hold.
+        QVERIFY(db->exec(u"UPDATE students SET name = 'Tab\t \"quoted\" \\ back' "
+                         u"WHERE row_order = 0"_s,
+                         &error));
+        QVERIFY(db->exec(u"UPDATE invoices SET amount_kes = 0.1 WHERE row_order = 0"_s, &error));
+
+        const BootstrapScope scope{schoolId, parent.isEmpty() ? std::nullopt
+                                                              : std::optional<QString>(parent)};
+        const std::optional<QJsonObject> read = readBootstrap(*db, scope, &error);
+        QVERIFY2(read, qPrintable(error));
+        const std::optional<QByteArray> text = readBootstrapText(*db, scope, 0, &error);
+        QVERIFY2(text, qPrintable(error));
+        QCOMPARE(*text, QJsonDocument(*read).toJson(QJsonDocument::Compact));
+    }
+
     void schoolsAreKeptApart() {
         const Stores stores = Stores::demonstration();
         const auto database = emptyDatabase();

@@ -63,7 +63,8 @@ private Q_SLOTS:
         int next = 0;
         for (int round = 0; round < 3; ++round) {
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kServe), file});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kServe), file});
             QVERIFY(child.waitForReadyRead(60000));
             const int port = child.readLine().trimmed().toInt();
             QVERIFY(port > 0);
@@ -80,7 +81,8 @@ private Q_SLOTS:
                 QNetworkRequest request(
                     QUrl(u"http://127.0.0.1:%1/api/writes/admissions"_s.arg(port)));
                 request.setRawHeader("X-Kitabora-User", "usr-001");
-                request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+                request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  QByteArray("application/json"));
                 network.post(request, QJsonDocument(admission(next)).toJson());
             }
             QTest::qWait(5 + 7 * round);

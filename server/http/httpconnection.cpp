@@ -1,0 +1,240 @@
+#include "server/http/httpconnection.h"
+
+#include "server/storage/database.h"
+
+#include <QTcpSocket>
+#include <QThread>
+#include <QtDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace kitabora {
+
+namespace {
+
+// While a request is answered the connection reads no further: the kernel
+// holds back a client that keeps sending.
+constexpr qint64 kSocketBufferBytes = 256 * 1024;
+constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
+QByteArray reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 422:
+        return "Unprocessable Entity";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        break;
+    }
+    return status < 400 ? "OK" : "Error";
+}
+
+ApiRequest requestOf(HttpHead&& head, QByteArray&& body) {
+    ApiRequest request;
+    request.method = QString::fromLatin1(head.method);
+    const qsizetype query = head.target.indexOf('?');
+    request.path = QString::fromUtf8(
+        QByteArray::fromPercentEncoding(query < 0 ? head.target : head.target.first(query)));
+    if (query >= 0)
+        request.query = head.target.sliced(query + 1);
+    request.body = std::move(body);
+    request.headers = std::move(head.headers);
+    return request;
+}
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, Database& database,
+                               const HttpServer::Options& options, const HttpServer::Screen& screen,
+                               const HttpServer::Dispatch& dispatch, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_database(database)
+    , m_options(options)
+    , m_screen(screen)
+    , m_dispatch(dispatch)
+    , m_parser(options.maxHeadBytes)
+    , m_gone(std::make_shared<std::atomic<bool>>(false)) {
+    m_socket->setParent(this);
+    m_socket->setReadBufferSize(kSocketBufferBytes);
+    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readSocket);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            close();
+    });
+}
+
+HttpConnection::~HttpConnection() {
+    m_gone->store(true);
+}
+
+void HttpConnection::readSocket() {
+    if (m_phase == Phase::Waiting || m_phase == Phase::Closing)
+        return; // read again once the answer is out
+    m_buffer += m_socket->readAll();
+    process();
+}
+
+void HttpConnection::process() {
+    if (m_processing)
+        return;
+    m_processing = true;
+    while (true) {
+        if (m_phase == Phase::Head) {
+            if (m_buffer.isEmpty())
+                break;
+            const HttpRequestParser::State state = m_parser.parseHead(m_buffer);
+            if (state == HttpRequestParser::State::NeedMore)
+                break;
+            if (state == HttpRequestParser::State::Failed) {
+                const HttpRequestParser::Failure& f = m_parser.failure();
+                write(ApiReply::error(f.status, u"bad_request"_s, QString::fromLatin1(f.message)),
+                      false);
+                break;
+            }
+            m_head = m_parser.head();
+            m_buffer.remove(0, m_parser.headBytes());
+            m_keepAlive = m_head.keepAlive;
+            m_remaining = m_head.contentLength;
+            std::optional<ApiReply> refusal;
+            if (m_head.contentLength > kMaxBodyBytes)
+                refusal = ApiReply::error(413, u"payload_too_large"_s,
+                                          u"Request bodies are limited to 1 MiB"_s);
+            else if (m_screen)
+                refusal = m_screen(m_head);
+            if (refusal) {
+                // The body is dropped unread; a huge one is not worth waiting for.
+                const bool goOn = m_keepAlive && m_remaining <= m_options.maxDiscardBytes;
+                write(*refusal, goOn);
+                if (!goOn)
+                    break;
+                m_phase = Phase::Discard;
+                continue;
+            }
+            m_phase = Phase::Body;
+            continue;
+        }
+        if (m_phase == Phase::Discard) {
+            const qint64 dropped = qMin<qint64>(m_remaining, m_buffer.size());
+            m_buffer.remove(0, dropped);
+            m_remaining -= dropped;
+            if (m_remaining > 0)
+                break;
+            m_phase = Phase::Head;
+            continue;
+        }
+        if (m_phase == Phase::Body) {
+            if (m_buffer.size() < m_remaining)
+                break;
+            QByteArray body = m_buffer.first(m_remaining);
+            m_buffer.remove(0, m_remaining);
+            m_phase = Phase::Waiting;
+            const quint64 number = ++m_request;
+            // The hub lives as long as the request thread, longer than any
+            // worker that may still answer.
+            QObject* hub = parent();
+            QPointer<HttpConnection> self(this);
+            Respond respond = [hub, self, number](ApiReply reply) {
+                if (QThread::currentThread() == hub->thread()) {
+                    if (self && self->m_request == number)
+                        self->deliver(reply);
+                    return;
+                }
+                // Back to the connection's own thread; dropped if it has gone.
+                QMetaObject::invokeMethod(
+                    hub,
+                    [self, number, reply = std::move(reply)] {
+                        if (self && self->m_request == number)
+                            self->deliver(reply);
+                    },
+                    Qt::QueuedConnection);
+            };
+            m_dispatch(requestOf(std::move(m_head), std::move(body)), m_database,
+                       std::move(respond), m_gone);
+            if (m_phase == Phase::Waiting)
+                break;
+            continue;
+        }
+        break; // Waiting or Closing
+    }
+    m_processing = false;
+}
+
+void HttpConnection::deliver(const ApiReply& reply) {
+    if (m_phase != Phase::Waiting)
+        return;
+    write(reply, m_keepAlive);
+    if (m_phase == Phase::Closing)
+        return;
+    m_phase = Phase::Head;
+    // Requests that arrived meanwhile are still in the socket.
+    m_buffer += m_socket->readAll();
+    process();
+}
+
+void HttpConnection::write(const ApiReply& reply, bool keepAlive) {
+    QByteArray head;
+    head.reserve(160);
+    head += "HTTP/1.1 ";
+    head += QByteArray::number(reply.status);
+    head += ' ';
+    head += reasonPhrase(reply.status);
+    head += "\r\nContent-Type: application/json\r\nContent-Length: ";
+    head += QByteArray::number(reply.body.size());
+    if (!reply.allow.isEmpty())
+        head += "\r\nAllow: " + reply.allow;
+    if (!keepAlive)
+        head += "\r\nConnection: close";
+    head += "\r\n\r\n";
+    if (reply.body.size() < 16 * 1024) {
+        head += reply.body;
+        m_socket->write(head);
+    } else {
+        m_socket->write(head);
+        m_socket->write(reply.body);
+    }
+    m_socket->flush();
+    if (!keepAlive) {
+        m_phase = Phase::Closing;
+        m_socket->disconnectFromHost();
+    }
+}
+
+void HttpConnection::close() {
+    if (m_gone->exchange(true))
+        return;
+    m_phase = Phase::Closing;
+    Q_EMIT closed();
+    deleteLater();
+}
+
+} // namespace kitabora
