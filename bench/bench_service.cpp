@@ -9,9 +9,14 @@
 //   BM_BootstrapRepeated       the same, nothing changed in between
 //   BM_Session/<connections>   GET /api/session, keep-alive, p50 / p99
 //   BM_SessionUnderLoad        the same while two clients load the bootstrap
+//   BM_MarksOneSheet*          GET /api/marks of one assessment and subject of the
+//                              large school, as mark entry sends it
 
 #include "bench/loopback.h"
 #include "bench/servicethread.h"
+#include "core/academics/assessments.h"
+#include "core/academics/marks.h"
+#include "core/academics/subjects.h"
 #include "core/access/users.h"
 #include "core/store/largeschool.h"
 #include "core/store/stores.h"
@@ -233,6 +238,54 @@ BENCHMARK(BM_SessionUnderLoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+
+// GET /api/marks?assessmentId&subjectId as mark entry sends it: the
+// principal gets the subject's marks in every stream, a teacher those of
+// their own streams.
+void marksOfOneSheet(benchmark::State& state, bool asTeacher) {
+    Stores stores = Stores::demonstration();
+    makeLargeSchool(stores);
+    const QString school = QString::fromUtf16(kLargeSchoolId);
+    const QList<AppUser> users = usersOf(stores, school);
+    const auto found = std::find_if(users.cbegin(), users.cend(), [&](const AppUser& u) {
+        return u.role == (asTeacher ? u"teacher"_s : u"principal"_s) && u.staffId;
+    });
+    if (found == users.cend()) {
+        state.SkipWithError("no such user in the large school");
+        return;
+    }
+    const TeachingAllocation alloc =
+        asTeacher ? allocationsOfStaff(stores, school, *found->staffId).first()
+                  : teachingAllocations(stores, school).first();
+    const Assessment assessment = formalAssessments(stores, school).first();
+    const QByteArray path = "/api/marks?assessmentId=" + assessment.id.toUtf8() +
+                            "&subjectId=" + alloc.subjectId.toUtf8();
+
+    const ServiceThread service(benchOptions(SeedKind::Large));
+    LoopbackClient client(service.port());
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const qint64 size = client.get(path, found->id.toUtf8());
+        if (size < 0) {
+            state.SkipWithError("marks request failed");
+            break;
+        }
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["marks"] = double(
+        marks(stores, school, {assessment.id, alloc.subjectId, std::nullopt, std::nullopt}).size());
+}
+
+void BM_MarksOneSheetPrincipal(benchmark::State& state) {
+    marksOfOneSheet(state, false);
+}
+BENCHMARK(BM_MarksOneSheetPrincipal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarksOneSheetTeacher(benchmark::State& state) {
+    marksOfOneSheet(state, true);
+}
+BENCHMARK(BM_MarksOneSheetTeacher)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

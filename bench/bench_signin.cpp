@@ -6,7 +6,9 @@
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
 #include "client/frame/signinpicker.h"
+#include "client/session/marksync.h"
 #include "client/session/usercontext.h"
+#include "core/academics/marks.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
 
@@ -104,6 +106,51 @@ void BM_SignInToDataReadyLargeSchool(benchmark::State& state) {
     signInToDataReady(state, kitabora::SeedKind::Large, u"usr-lrg-001"_s);
 }
 BENCHMARK(BM_SignInToDataReadyLargeSchool)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// The part of the large school's sign-in that brings the client's marks
+// into line with the service's: the marks built again from the loaded
+// school, every sheet described, the differing ones fetched. Sign-in
+// without it is the figure above less this one.
+void BM_MarksAgreementLargeSchool(benchmark::State& state) {
+    const auto service = startService(kitabora::SeedKind::Large);
+    if (!service) {
+        state.SkipWithError("the service did not start");
+        return;
+    }
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(u"bench.ini"_s), QSettings::IniFormat);
+    kitabora::Stores stores = kitabora::Stores::demonstration();
+    kitabora::UserContext user(stores, settings);
+    kitabora::ApiClient api(service->baseUrl().toString(), user);
+    user.start(api);
+    user.login(u"usr-lrg-001"_s);
+    if (!waitFor(
+            &user, &kitabora::UserContext::sessionChanged, [&user] { return user.dataReady(); },
+            60000)) {
+        state.SkipWithError("the data never became ready");
+        return;
+    }
+    const QString school = user.session()->school.id;
+    for (auto _ : state) {
+        kitabora::resetMarks(stores);
+        bool agreed = false;
+        QEventLoop loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        kitabora::syncSchoolMarks(api, stores, school, &loop, [&](bool ok) {
+            agreed = ok;
+            loop.quit();
+        });
+        loop.exec();
+        if (!agreed) {
+            state.SkipWithError("the marks did not agree");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_MarksAgreementLargeSchool)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

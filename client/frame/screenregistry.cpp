@@ -1,6 +1,7 @@
 #include "client/frame/screenregistry.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/attendance/attendance.h"
 #include "client/screens/communication/communication.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
@@ -28,6 +29,7 @@ QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) cons
 void registerScreens(ScreenRegistry& registry) {
     registry.add<Staff>(u"Staff"_s);
     registry.add<Schools>(u"Schools"_s);
+    registry.add<Attendance>(u"Attendance"_s);
     registry.add<Conduct>(u"Conduct"_s);
     registry.add<Communication>(u"Communication"_s);
 }

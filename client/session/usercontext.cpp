@@ -1,6 +1,8 @@
 #include "client/session/usercontext.h"
 
 #include "client/api/apiclient.h"
+#include "client/session/marksync.h"
+#include "core/academics/marks.h"
 #include "core/store/bootstrap.h"
 #include "core/store/stores.h"
 
@@ -136,6 +138,8 @@ void UserContext::signOut() {
 void UserContext::setSession(std::optional<Session> session) {
     m_session = std::move(session);
     const quint64 generation = ++m_sessionGeneration;
+    delete m_loadGuard;
+    m_loadGuard = nullptr;
     m_dataReady = false;
     if (m_session)
         loadBootstrap(generation);
@@ -144,17 +148,35 @@ void UserContext::setSession(std::optional<Session> session) {
 }
 
 void UserContext::loadBootstrap(quint64 generation) {
+    // The marks answer of this load is dropped when the session changes.
+    m_loadGuard = new QObject(this);
     // The answer is parsed once, by the loader, straight into the stores.
     m_api->apiGetText(this, u"/api/bootstrap"_s, [this, generation](const ApiResult& result) {
         // The payload of a session that has since been replaced belongs to
         // someone else: it must not overwrite what the current user sees.
         if (generation != m_sessionGeneration)
             return;
-        if (result.ok())
-            (void)applyBootstrap(m_stores, result.text); // a failed step is not shown
-        m_dataReady = true;
-        Q_EMIT changed();
+        if (!result.ok()) {
+            setDataReady();
+            return;
+        }
+        // A failed step is not shown; the steps before it did load.
+        (void)applyBootstrap(m_stores, result.text);
+        // The marks follow the loaded school: built again from its
+        // records, then brought into line with the service's.
+        resetMarks(m_stores);
+        if (!m_session || m_session->user.role == u"parent") {
+            setDataReady();
+            return;
+        }
+        syncSchoolMarks(*m_api, m_stores, m_session->school.id, m_loadGuard,
+                        [this](bool) { setDataReady(); });
     });
+}
+
+void UserContext::setDataReady() {
+    m_dataReady = true;
+    Q_EMIT changed();
 }
 
 } // namespace kitabora

@@ -61,6 +61,7 @@ private:
     void signOut();
     void setSession(std::optional<Session> session);
     void loadBootstrap(quint64 generation);
+    void setDataReady();
 
     Stores& m_stores;
     ActingUserStore m_persisted;
@@ -76,6 +77,7 @@ private:
     quint64 m_signInGeneration = 0;
     bool m_loginPending = false;
     LoginDone m_loginDone;
+    QObject* m_loadGuard = nullptr;
 };
 
 } // namespace kitabora

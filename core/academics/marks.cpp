@@ -54,42 +54,6 @@ void ensureRowIndex(MarkStore& st) {
         addToIndex(st, i);
 }
 
-// The id a row carries when it has no text of its own: the synthesiser's
-// form names the stream, the form of marks added by a save does not.
-QString derivedId(const MarkStore& st, const MarkRow& row) {
-    QString id = u"mark-"_s + st.text(row.assessment) + u'-';
-    if (row.stream >= 0)
-        id += st.text(row.stream) + u'-';
-    id += st.text(row.subject) + u'-' + st.text(row.student);
-    if (row.paper >= 0)
-        id += u'-' + st.text(row.paper);
-    return id;
-}
-
-MarkRow rowFromMark(MarkStore& st, const Mark& m) {
-    MarkRow row;
-    row.score = m.score;
-    row.school = st.intern(m.schoolId);
-    row.assessment = st.intern(m.assessmentId);
-    row.subject = st.intern(m.subjectId);
-    row.student = st.intern(m.studentId);
-    row.paper = paperText(st, m.paperCode);
-    row.enteredBy = st.intern(m.enteredBy);
-    row.enteredAt = st.intern(m.enteredAt);
-    row.editedAt = m.editedAt ? st.intern(*m.editedAt) : -1;
-    // Keep only the part of the id that the parts do not already give.
-    if (derivedId(st, row) == m.id)
-        return row;
-    const QString head = u"mark-"_s + m.assessmentId + u'-';
-    const QString tail = derivedId(st, row).mid(head.size() - 1);
-    if (m.id.size() > head.size() + tail.size() && m.id.startsWith(head) && m.id.endsWith(tail)) {
-        row.stream = st.intern(m.id.mid(head.size(), m.id.size() - head.size() - tail.size()));
-        return row;
-    }
-    row.id = st.intern(m.id);
-    return row;
-}
-
 void appendRow(MarkStore& st, const MarkRow& row) {
     st.rows.append(row);
     if (!st.rowIndex.isEmpty() || st.rows.size() == 1)
@@ -113,7 +77,7 @@ const MarkStore& markStore(const Stores& stores) {
 
 Mark markFromRow(const MarkStore& st, const MarkRow& row) {
     Mark m;
-    m.id = row.id >= 0 ? st.text(row.id) : derivedId(st, row);
+    m.id = markIdOf(st, row);
     m.schoolId = st.text(row.school);
     m.studentId = st.text(row.student);
     m.subjectId = st.text(row.subject);
@@ -161,7 +125,8 @@ QList<Mark> marks(const Stores& stores, const QString& schoolId, const MarkFilte
 }
 
 int saveMarks(Stores& stores, const QString& schoolId, const QString& assessmentId,
-              const QString& subjectId, const QList<MarkEntry>& entries, const QString& enteredBy) {
+              const QString& subjectId, const QList<MarkEntry>& entries, const QString& enteredBy,
+              QList<qsizetype>* writtenRows) {
     MarkStore& st = builtStore(stores);
     const QString now = nowStamp(stores);
     ++st.version;
@@ -188,10 +153,14 @@ int saveMarks(Stores& stores, const QString& schoolId, const QString& assessment
                 continue;
             existing.score = e.score;
             existing.editedAt = stamp;
+            if (writtenRows)
+                writtenRows->append(*found);
         } else {
             row.enteredBy = st.intern(enteredBy);
             row.enteredAt = stamp;
             appendRow(st, row);
+            if (writtenRows)
+                writtenRows->append(st.rows.size() - 1);
         }
         ++written;
     }
@@ -242,6 +211,31 @@ bool deleteTeacherAssessment(Stores& stores, const QString& assessmentId) {
         [&assessmentId](const MarkSubmission& s) { return s.assessmentId == assessmentId; });
     removeAssessment(stores, assessmentId);
     return true;
+}
+
+MarkSubmission submitMarks(Stores& stores, const QString& schoolId, const QString& assessmentId,
+                           const QString& subjectId, const QString& streamId,
+                           const QString& staffId) {
+    MarkStore& st = builtStore(stores);
+    const QString now = nowStamp(stores);
+    ++st.version;
+    MarkSubmission s;
+    s.id = u"sub-"_s + assessmentId + u'-' + streamId + u'-' + subjectId;
+    s.schoolId = schoolId;
+    s.assessmentId = assessmentId;
+    s.subjectId = subjectId;
+    s.streamId = streamId;
+    s.staffId = staffId;
+    s.submittedAt = now;
+    s.status = u"locked"_s;
+    for (MarkSubmission& existing : st.submissions)
+        if (sameSheet(existing, s)) {
+            s.id = existing.id;
+            existing = s;
+            return s;
+        }
+    st.submissions.append(s);
+    return s;
 }
 
 bool unlockSubmission(Stores& stores, const QString& submissionId, const QString& unlockedBy) {
@@ -306,7 +300,7 @@ void loadMarks(Stores& stores, const QList<Mark>& marks, const QList<MarkSubmiss
     st.built = true;
     st.rows.reserve(marks.size());
     for (const Mark& m : marks)
-        st.rows.append(rowFromMark(st, m));
+        st.rows.append(markRowOf(st, m));
     st.submissions = submissions;
 }
 
@@ -316,7 +310,7 @@ void applyMarkChanges(Stores& stores, const QList<Mark>& marks,
     ++st.version;
     ensureRowIndex(st);
     for (const Mark& m : marks) {
-        const MarkRow row = rowFromMark(st, m);
+        const MarkRow row = markRowOf(st, m);
         const auto found = st.rowIndex.constFind(keyOf(row));
         if (found != st.rowIndex.cend())
             st.rows[*found] = row;

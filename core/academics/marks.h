@@ -34,9 +34,11 @@ QList<Mark> marks(const Stores& stores, const QString& schoolId, const MarkFilte
 // Writes the entries, stamped with the clock's current time: a new mark is
 // appended, a changed score replaced (editedAt set), an equal score left
 // alone; a score that is not a finite number is not a mark and is skipped.
-// Returns how many marks were added or changed.
+// Returns how many marks were added or changed; `writtenRows`, when given,
+// receives the positions of those marks in the store's rows.
 int saveMarks(Stores& stores, const QString& schoolId, const QString& assessmentId,
-              const QString& subjectId, const QList<MarkEntry>& entries, const QString& enteredBy);
+              const QString& subjectId, const QList<MarkEntry>& entries, const QString& enteredBy,
+              QList<qsizetype>* writtenRows = nullptr);
 std::optional<MarkSubmission> submissionFor(const Stores& stores, const QString& schoolId,
                                             const QString& assessmentId, const QString& subjectId,
                                             const QString& streamId);
@@ -48,6 +50,12 @@ bool isMarkEntryLocked(const Stores& stores, const QString& schoolId, const QStr
 // Removes a teacher-created assessment with its marks and submissions; false
 // (and nothing changes) for formal or unknown assessments.
 bool deleteTeacherAssessment(Stores& stores, const QString& assessmentId);
+// Locks the sheet for its teacher: its submission (made on the first
+// submission, with the synthesiser's id) is stamped with the clock's time
+// and the staff member, and any earlier unlock is cleared. Raises the version.
+MarkSubmission submitMarks(Stores& stores, const QString& schoolId, const QString& assessmentId,
+                           const QString& subjectId, const QString& streamId,
+                           const QString& staffId);
 // Reopens the submission; false when no submission has the id (the version
 // still moves).
 bool unlockSubmission(Stores& stores, const QString& submissionId, const QString& unlockedBy);

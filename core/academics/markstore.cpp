@@ -1,5 +1,7 @@
 #include "core/academics/markstore.h"
 
+using namespace Qt::StringLiterals;
+
 namespace kitabora {
 
 qint32 MarkStore::intern(const QString& text) {
@@ -18,6 +20,44 @@ qint32 MarkStore::find(const QString& text) const {
 
 QString MarkStore::text(qint32 index) const {
     return index < 0 ? QString() : texts.at(index);
+}
+
+QString markIdOf(const MarkStore& st, const MarkRow& row) {
+    if (row.id >= 0)
+        return st.text(row.id);
+    QString id = u"mark-"_s + st.text(row.assessment) + u'-';
+    if (row.stream >= 0)
+        id += st.text(row.stream) + u'-';
+    id += st.text(row.subject) + u'-' + st.text(row.student);
+    if (row.paper >= 0)
+        id += u'-' + st.text(row.paper);
+    return id;
+}
+
+MarkRow markRowOf(MarkStore& st, const Mark& m) {
+    MarkRow row;
+    row.score = m.score;
+    row.school = st.intern(m.schoolId);
+    row.assessment = st.intern(m.assessmentId);
+    row.subject = st.intern(m.subjectId);
+    row.student = st.intern(m.studentId);
+    // An empty paper code is no paper code: the single mark of the assessment.
+    row.paper = m.paperCode && !m.paperCode->isEmpty() ? st.intern(*m.paperCode) : -1;
+    row.enteredBy = st.intern(m.enteredBy);
+    row.enteredAt = st.intern(m.enteredAt);
+    row.editedAt = m.editedAt ? st.intern(*m.editedAt) : -1;
+    // Keep only the part of the id that the parts do not already give.
+    const QString derived = markIdOf(st, row);
+    if (derived == m.id)
+        return row;
+    const QString head = u"mark-"_s + m.assessmentId + u'-';
+    const QString tail = derived.mid(head.size() - 1);
+    if (m.id.size() > head.size() + tail.size() && m.id.startsWith(head) && m.id.endsWith(tail)) {
+        row.stream = st.intern(m.id.mid(head.size(), m.id.size() - head.size() - tail.size()));
+        return row;
+    }
+    row.id = st.intern(m.id);
+    return row;
 }
 
 } // namespace kitabora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/store/recorddescription.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -40,6 +42,10 @@ struct MarkSubmission {
 
     friend bool operator==(const MarkSubmission&, const MarkSubmission&) = default;
 };
+
+// The client form of both travels in the marks calls of the school service.
+const RecordDescription<Mark>& describe(Tag<Mark>);
+const RecordDescription<MarkSubmission>& describe(Tag<MarkSubmission>);
 
 struct SubjectCompletion {
     QString subjectId;
@@ -101,5 +107,12 @@ struct MarkStore {
     qint32 find(const QString& text) const; // -1 when no row refers to the text
     QString text(qint32 index) const;       // "" for -1
 };
+
+// The mark's id: its own text, or the one its parts give (the synthesiser's
+// form names the stream, the form of marks added by a save does not).
+QString markIdOf(const MarkStore& store, const MarkRow& row);
+// The row of a mark, keeping of its id only what the parts do not give, so
+// that the same mark always makes the same row.
+MarkRow markRowOf(MarkStore& store, const Mark& mark);
 
 } // namespace kitabora

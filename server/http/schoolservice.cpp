@@ -3,6 +3,7 @@
 #include "server/http/communicationwrites.h"
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
+#include "server/http/markendpoints.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -270,6 +271,7 @@ void SchoolService::addRoutes() {
                      return m_writes.dispatch(database, request, user,
                                               pathSegment(request.path, -1));
                  });
+    addMarkRoutes(m_router, m_writes, m_states);
 }
 
 } // namespace kitabora

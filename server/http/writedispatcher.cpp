@@ -89,11 +89,12 @@ ApiReply WriteDispatcher::apply(Database& database, const WriteKind& kind, const
         return storageFailure(what, error);
 
     auto stores = std::make_shared<Stores>(*state->stores);
-    WriteRequest write{user, body, *stores, database, {}, {}};
+    WriteRequest write{user, body, *stores, database, {}, {}, {}, {}};
     if (std::optional<ApiReply> refusal = kind.apply(write))
         return *refusal;
 
-    AuditEntry audit{user.schoolId, user.id, kind.name, writeId, write.records, {}, {}};
+    AuditEntry audit{user.schoolId, user.id,      kind.name,  writeId,
+                     write.records, write.before, write.after};
     const QJsonObject before = bootstrapPayloadOf(*state->stores, user.schoolId, kind.tables);
     const QJsonObject after = bootstrapPayloadOf(*stores, user.schoolId, kind.tables);
     for (const QString& tableName : kind.tables) {

@@ -27,6 +27,10 @@ struct WriteRequest {
     // the service allocated (receipt numbers, ids) go here.
     QJsonObject answer;
     QStringList records;
+    // For those records: table -> rows as they were and as they are now,
+    // for the audit trail.
+    QJsonObject before;
+    QJsonObject after;
 };
 
 // One kind of write, POST /api/writes/<name>: `apply` checks the body

@@ -1,10 +1,12 @@
 #include "server/seed/seeder.h"
 
+#include "core/academics/marks.h"
 #include "core/communication/communicationdemo.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
 #include "server/storage/bootstraprepository.h"
+#include "server/storage/marktables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +35,8 @@ QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
     setDemonstrationCampaignsApart(stores);
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
-        payloads.append({school.id, bootstrapPayload(stores, school.id)});
+        payloads.append({school.id, bootstrapPayload(stores, school.id), marks(stores, school.id),
+                         submissions(stores, school.id)});
     return payloads;
 }
 
@@ -47,6 +50,9 @@ bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStu
     const QString lock = database.dialect().seedLockStatement();
     if (!lock.isEmpty() && !database.exec(lock, error))
         return false;
+    // The marks live beside the bootstrap tables; older databases lack them.
+    if (!ensureMarkTables(database, error))
+        return false;
     QString readError;
     if (database.metaValue(seededKey(), &readError))
         return transaction.commit(error);
@@ -56,7 +62,8 @@ bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStu
         return false;
     }
     for (const SchoolPayload& school : seedPayloads(kind, largeStudents)) {
-        if (!writeBootstrap(database, school.schoolId, school.payload, error))
+        if (!writeBootstrap(database, school.schoolId, school.payload, error) ||
+            !appendStoredMarks(database, school.schoolId, school.marks, school.submissions, error))
             return false;
     }
     const QString kindText = kind == SeedKind::Large ? u"large"_s : u"demo"_s;

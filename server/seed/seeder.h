@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/academics/markstore.h"
 #include "server/storage/database.h"
 
 #include <QJsonObject>
@@ -16,6 +17,9 @@ std::optional<SeedKind> seedKindFromText(QStringView text);
 struct SchoolPayload {
     QString schoolId;
     QJsonObject payload; // {typed, raw}
+    // Kept beside the bootstrap tables: the synthesiser's marks and submissions.
+    QList<Mark> marks;
+    QList<MarkSubmission> submissions;
 };
 
 // What a fresh database holds: every demonstration school's bootstrap, built

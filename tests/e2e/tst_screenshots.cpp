@@ -179,6 +179,18 @@ private Q_SLOTS:
         QTest::newRow("classes and streams at the minimum size")
             << u"usr-013"_s << u"/schools"_s << minimum << 3
             << u"frame-schools-classes-minimum.png"_s;
+        QTest::newRow("attendance registers")
+            << u"usr-001"_s << u"/attendance"_s << full << 0 << u"frame-attendance.png"_s;
+        QTest::newRow("attendance at the minimum size")
+            << u"usr-001"_s << u"/attendance"_s << minimum << 0
+            << u"frame-attendance-minimum.png"_s;
+        QTest::newRow("attendance student records")
+            << u"usr-001"_s << u"/attendance"_s << full << 1 << u"frame-attendance-records.png"_s;
+        QTest::newRow("attendance staff")
+            << u"usr-001"_s << u"/attendance"_s << full << 2 << u"frame-attendance-staff.png"_s;
+        QTest::newRow("attendance absences at the minimum size")
+            << u"usr-001"_s << u"/attendance"_s << minimum << 3
+            << u"frame-attendance-absences-minimum.png"_s;
         QTest::newRow("class teacher at home")
             << u"usr-004"_s << u"/"_s << full << 0 << u"frame-teacher.png"_s;
         QTest::newRow("conduct register")

@@ -200,7 +200,8 @@ private Q_SLOTS:
         // The first user's late answer arrives and is dealt with.
         QCOMPARE(api.requestsInFlight(), 1);
         QTRY_COMPARE(api.requestsInFlight(), 0);
-        QCOMPARE(service.answered(), 4);
+        // Session and bootstrap of each user, and the marks agreement of the second.
+        QCOMPARE(service.answered(), 5);
         QCOMPARE(schoolById(stores, u"sch-nhh"_s)->name, u"Current Payload"_s);
         QVERIFY(user.dataReady());
         QCOMPARE(changes.size(), 0);

@@ -38,8 +38,12 @@ struct ScreenFixture {
     // the user's data has been loaded (or has failed to load).
     bool signIn(const QString& userId) {
         user.login(userId);
-        return QTest::qWaitFor([this] { return user.dataReady(); }, 20000) && user.user() &&
-               user.user()->id == userId;
+        // Signed in to someone else before: their data is ready until the new session starts.
+        return QTest::qWaitFor(
+            [this, &userId] {
+                return user.dataReady() && user.user() && user.user()->id == userId;
+            },
+            20000);
     }
 
     // Title and description of every toast on show, oldest first.

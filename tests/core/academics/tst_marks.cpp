@@ -454,6 +454,38 @@ private Q_SLOTS:
         QVERIFY(isMarkEntryLocked(stores, kNhh, s.assessmentId, s.subjectId, s.streamId));
     }
 
+    // A first submission makes the sheet's submission; submitting again
+    // after an unlock locks the same one again for the teacher who submits.
+    void submitMarksLocksTheSheet() {
+        Stores stores = demonstrationStores();
+        const TeachingAllocation alloc = teachingAllocations(stores, kNhh).first();
+        const Assessment a = formal(u"ass-submit"_s, u"endterm"_s, false);
+        stores.assessments.formal.append(a);
+        const qsizetype before = submissions(stores, kNhh).size();
+        int version = marksVersion(stores);
+
+        const MarkSubmission first =
+            submitMarks(stores, kNhh, a.id, alloc.subjectId, alloc.streamId, u"stf-042"_s);
+        QCOMPARE(marksVersion(stores), ++version);
+        QCOMPARE(first.id, u"sub-ass-submit-"_s + alloc.streamId + u'-' + alloc.subjectId);
+        QCOMPARE(first.status, u"locked"_s);
+        QCOMPARE(first.staffId, u"stf-042"_s);
+        QCOMPARE(first.submittedAt, kNow);
+        QCOMPARE(submissions(stores, kNhh).size(), before + 1);
+        QVERIFY(isMarkEntryLocked(stores, kNhh, a.id, alloc.subjectId, alloc.streamId));
+
+        QVERIFY(unlockSubmission(stores, first.id, u"stf-001"_s));
+        const MarkSubmission again =
+            submitMarks(stores, kNhh, a.id, alloc.subjectId, alloc.streamId, u"stf-043"_s);
+        QCOMPARE(again.id, first.id);
+        QCOMPARE(again.status, u"locked"_s);
+        QCOMPARE(again.staffId, u"stf-043"_s);
+        QCOMPARE(again.unlockedBy, std::nullopt);
+        QCOMPARE(again.unlockedAt, std::nullopt);
+        QCOMPARE(submissions(stores, kNhh).size(), before + 1);
+        QCOMPARE(*submissionFor(stores, kNhh, a.id, alloc.subjectId, alloc.streamId), again);
+    }
+
     void deleteTeacherAssessment() {
         Stores stores = demonstrationStores();
         const int version = marksVersion(stores);

@@ -4,6 +4,8 @@
 #include "core/attendance/staffattendance.h"
 #include "core/people/students.h"
 #include "core/school/reference.h"
+#include "core/store/bootstrap.h"
+#include "core/store/payload.h"
 #include "core/store/stores.h"
 #include "core/util/calendar.h"
 #include "core/util/hash.h"
@@ -63,6 +65,36 @@ QStringList datesOf(const QList<StudentAttendanceRecord>& records) {
 class TestAttendance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The service holds the demonstration registers and records as
+    // bootstrap tables; a client that signed in and loaded them shows the
+    // figures of one that loaded nothing, histories included.
+    void signedInClientShowsTheSameFigures_data() {
+        QTest::addColumn<QString>("schoolId");
+        QTest::newRow("secondary") << kNhh;
+        QTest::newRow("primary") << kMpa;
+    }
+    void signedInClientShowsTheSameFigures() {
+        QFETCH(QString, schoolId);
+        const Stores demo = Stores::demonstration();
+        Stores client = Stores::demonstration();
+        QVERIFY(!applyBootstrap(client, bootstrapPayload(demo, schoolId)));
+        QCOMPARE(dailyRegisters(client, schoolId), dailyRegisters(demo, schoolId));
+        QCOMPARE(studentAttendanceRecords(client, schoolId),
+                 studentAttendanceRecords(demo, schoolId));
+        QCOMPARE(kitabora::todayAttendanceRate(client, schoolId),
+                 kitabora::todayAttendanceRate(demo, schoolId));
+        QCOMPARE(staffAttendanceToday(client, schoolId), staffAttendanceToday(demo, schoolId));
+        int checked = 0;
+        for (const Student& s : studentsOf(demo, schoolId)) {
+            QCOMPARE(studentAttendanceHistory(client, schoolId, s.id),
+                     studentAttendanceHistory(demo, schoolId, s.id));
+            QCOMPARE(studentAttendanceRate(client, schoolId, s.id),
+                     studentAttendanceRate(demo, schoolId, s.id));
+            ++checked;
+        }
+        QVERIFY(checked > 20);
+    }
+
     void windowHoldsTwentySchoolDaysEndingToday() {
         const QStringList window = schoolDayWindow();
         QCOMPARE(window.size(), 20);

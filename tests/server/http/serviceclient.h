@@ -47,7 +47,11 @@ public:
                     const std::optional<QString>& user, const QByteArray& body = {},
                     const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
         QUrl url = m_base;
-        url.setPath(path);
+        // A query ("?assessmentId=…") travels as the URL's query.
+        const qsizetype mark = path.indexOf(u'?');
+        url.setPath(path.left(mark));
+        if (mark >= 0)
+            url.setQuery(path.mid(mark + 1));
         QNetworkRequest request(url);
         if (user)
             request.setRawHeader("X-Kitabora-User", user->toUtf8());
