@@ -1,6 +1,7 @@
 #include "client/frame/screenregistry.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/finance/finance.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
 
@@ -26,6 +27,7 @@ QWidget* ScreenRegistry::create(const QString& screen, AppContext& context) cons
 void registerScreens(ScreenRegistry& registry) {
     registry.add<Staff>(u"Staff"_s);
     registry.add<Schools>(u"Schools"_s);
+    registry.add<Finance>(u"Finance"_s);
 }
 
 } // namespace kitabora

@@ -193,6 +193,8 @@ void SchoolService::addRoutes() {
     m_writes.add(assessmentLockWrite());
     m_writes.add(admissionWrite());
     m_writes.add(gradingWrite());
+    m_writes.add(paymentWrite());
+    m_writes.add(promiseWrite());
     m_router.add(
         u"POST"_s, u"/api/writes/{kind}"_s, [this](const ApiRequest& request, const AppUser& user) {
             return m_writes.dispatch(*m_database, request, user, pathSegment(request.path, -1));

@@ -17,5 +17,12 @@ WriteKind admissionWrite();
 // "grading" {system, bands}: the school's grading scale, for holders of
 // "action:edit-grading", checked with the editor's own rules.
 WriteKind gradingWrite();
+// "payments" {invoiceNo, amount, method, reference}: a receipt against an
+// invoice of the school, numbered by the service; answers {payment, credit}
+// (credit when the receipt pays beyond the invoice's balance).
+WriteKind paymentWrite();
+// "promises" {studentId, amount, promisedDate, note}: a guardian's promise
+// to pay; answers {promise}. Both for holders of "nav:finance".
+WriteKind promiseWrite();
 
 } // namespace kitabora

@@ -1,5 +1,6 @@
 #include "server/seed/seeder.h"
 
+#include "core/finance/financesynthesiser.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -27,8 +28,11 @@ std::optional<SeedKind> seedKindFromText(QStringView text) {
 
 QList<SchoolPayload> seedPayloads(SeedKind kind) {
     Stores stores = Stores::demonstration();
-    if (kind == SeedKind::Large)
+    if (kind == SeedKind::Large) {
         makeLargeSchool(stores);
+        // The same books as the demonstration schools, at the large school's size.
+        synthesiseFinance(stores, QString::fromUtf16(kLargeSchoolId));
+    }
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
         payloads.append({school.id, bootstrapPayload(stores, school.id)});
