@@ -50,7 +50,7 @@ BadgeVariant bucketVariant(const QString& bucket) {
     if (bucket == u"31-60")
         return BadgeVariant::Neutral;
     if (bucket == u"61-90")
-        return BadgeVariant::Warning;
+        return BadgeVariant::Primary;
     return bucket == u"90+" ? BadgeVariant::Destructive : BadgeVariant::Outline;
 }
 

@@ -174,15 +174,22 @@ void StudentFinanceDialog::recompute() {
 
     clear(m_account);
     auto* title = new QHBoxLayout;
-    auto* heading = new QLabel(name + u" <span style=\"color:palette(placeholder-text)\">("_s +
-                               admissionNo.toHtmlEscaped() + u")</span>"_s);
+    auto* heading = new QLabel(name);
     heading->setObjectName(u"studentFinanceTitle"_s);
-    heading->setTextFormat(Qt::RichText);
     QFont large = heading->font();
     large.setPointSizeF(large.pointSizeF() + 3);
     large.setWeight(QFont::DemiBold);
     heading->setFont(large);
-    title->addWidget(heading, 1);
+    auto* admission = new QLabel(u"("_s + admissionNo + u')');
+    admission->setObjectName(u"studentFinanceAdmissionNo"_s);
+    admission->setProperty("muted", true);
+    QFont larger = admission->font();
+    larger.setPointSizeF(larger.pointSizeF() + 3);
+    admission->setFont(larger);
+    title->setSpacing(8);
+    title->addWidget(heading);
+    title->addWidget(admission);
+    title->addStretch(1);
     m_account->addLayout(title);
 
     auto* badges = new QHBoxLayout;
