@@ -58,6 +58,8 @@ InvoiceDialog::InvoiceDialog(AppContext& context, const Invoice& invoice, QWidge
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(32);
     grid->setVerticalSpacing(14);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     const auto money = [](qint64 v) { return plainValue(formatKES(double(v))); };
     grid->addWidget(labelledValue(u"Class"_s, plainValue(invoice.className), u"fieldClass"_s), 0,
                     0);

@@ -266,6 +266,48 @@ private Q_SLOTS:
         }
     }
 
+    // A list the school does not have shows its empty state; the others are unaffected.
+    void emptyListsShowTheirEmptyState_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("stack");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("scholarships") << u"scholarships"_s << u"scholarshipsTableStack"_s
+                                      << u"No scholarships or bursaries"_s;
+        QTest::newRow("expenses") << u"expenses"_s << u"expensesTableStack"_s
+                                  << u"No expenses recorded"_s;
+        QTest::newRow("payments") << u"payments"_s << u"paymentsTableStack"_s
+                                  << u"No payments received"_s;
+        QTest::newRow("promises") << u"promises"_s << u"promisesTableStack"_s
+                                  << u"No promises recorded"_s;
+    }
+    void emptyListsShowTheirEmptyState() {
+        QFETCH(QString, list);
+        QFETCH(QString, stack);
+        QFETCH(QString, title);
+        auto f = signedIn();
+        const auto notHere = [](const auto& r) { return r.schoolId == kNhh; };
+        if (list == u"scholarships")
+            f->stores.expenses.scholarships.removeIf(notHere);
+        else if (list == u"expenses")
+            f->stores.expenses.expenses.removeIf(notHere);
+        else if (list == u"payments")
+            f->stores.payments.payments.removeIf(notHere);
+        else
+            f->stores.payments.promises.removeIf(notHere);
+        Finance screen(f->context);
+        const QStringList stacks{u"scholarshipsTableStack"_s, u"expensesTableStack"_s,
+                                 u"paymentsTableStack"_s, u"promisesTableStack"_s};
+        for (const QString& name : stacks) {
+            auto* shown = screen.findChild<QStackedWidget*>(name);
+            auto* empty = qobject_cast<EmptyState*>(shown->currentWidget());
+            QCOMPARE(empty != nullptr, name == stack);
+            if (empty)
+                QCOMPARE(empty->title(), title);
+        }
+        if (list == u"expenses")
+            QCOMPARE(stat(screen, u"statExpenses"_s), formatKESCompact(0));
+    }
+
     // An overpayment shows on the statement as credit, and a promise made
     // from the dialog is listed and toasted once the service has it.
     void statementShowsCreditAndTakesAPromise() {
