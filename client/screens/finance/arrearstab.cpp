@@ -171,7 +171,7 @@ void ArrearsTab::fillStats(const ArrearsSummary& s) {
         delete item->widget();
         delete item;
     }
-    const Theme theme = Theme::load(false);
+    const Theme theme = Theme::load(palette().color(QPalette::Window).lightness() < 128);
     const QColor red = theme.colour(u"destructive"_s);
     const QColor green = theme.colour(u"success"_s);
 
