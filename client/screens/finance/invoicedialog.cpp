@@ -2,6 +2,7 @@
 
 #include "client/frame/appcontext.h"
 #include "client/screens/finance/financewidgets.h"
+#include "client/screens/finance/studentfinancedialog.h"
 #include "client/widgets/badge.h"
 #include "core/finance/invoicing.h"
 #include "core/finance/ledger.h"
@@ -13,6 +14,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,17 @@ InvoiceDialog::InvoiceDialog(AppContext& context, const Invoice& invoice, QWidge
         column->addWidget(basis);
     }
 
+    // Money the student paid beyond their bills waits as credit for the next invoice.
+    const qint64 credit = studentCredit(stores, invoice.schoolId, invoice.studentId);
+    if (credit > 0) {
+        auto* badge = new Badge(u"Credit "_s + formatKES(double(credit)), BadgeVariant::Success);
+        badge->setObjectName(u"invoiceStudentCredit"_s);
+        auto* creditRow = new QHBoxLayout;
+        creditRow->addWidget(badge);
+        creditRow->addStretch(1);
+        column->addLayout(creditRow);
+    }
+
     column->addWidget(sectionHeading(u"Receipts against this invoice"_s));
     const QList<Payment> receipts = paymentsFor(stores, invoice.schoolId, invoice.invoiceNo);
     if (receipts.isEmpty())
@@ -108,6 +121,20 @@ InvoiceDialog::InvoiceDialog(AppContext& context, const Invoice& invoice, QWidge
     for (const Payment& p : receipts)
         column->addWidget(receiptLine(p));
     column->addStretch(1);
+
+    auto* statement = new QPushButton(u"Open statement"_s);
+    statement->setObjectName(u"openStatementButton"_s);
+    statement->setAccessibleName(u"Open statement"_s);
+    connect(statement, &QPushButton::clicked, this, [this, &context, invoice] {
+        auto* account = new StudentFinanceDialog(context, invoice.studentId, parentWidget());
+        account->setAttribute(Qt::WA_DeleteOnClose);
+        close();
+        account->open();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(statement);
+    column->addLayout(buttons);
 }
 
 } // namespace kitabora

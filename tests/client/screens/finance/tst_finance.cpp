@@ -3,6 +3,7 @@
 
 #include "client/screens/finance/arrearstab.h"
 #include "client/screens/finance/finance.h"
+#include "client/screens/finance/invoicedialog.h"
 #include "client/screens/finance/invoicestab.h"
 #include "client/screens/finance/recordpaymentdialog.h"
 #include "client/screens/finance/studentfinancedialog.h"
@@ -264,6 +265,39 @@ private Q_SLOTS:
                 QCOMPARE(column(table, flag).at(r),
                          lines.at(r).balance >= 20000 ? u"Exam"_s : QString());
         }
+    }
+
+    // A student paid up with money to spare is no longer in arrears; the
+    // invoice shows the credit and leads to the statement.
+    void creditIsReachedFromTheInvoice() {
+        auto f = signedIn();
+        Finance screen(f->context);
+        Invoice only;
+        QHash<QString, int> owing;
+        for (const Invoice& inv : invoicesFor(f->stores, kNhh))
+            owing[inv.studentId] += invoiceBalance(inv) > 0;
+        for (const Invoice& inv : invoicesFor(f->stores, kNhh))
+            if (invoiceBalance(inv) > 0 && owing.value(inv.studentId) == 1) {
+                only = inv;
+                break;
+            }
+        QVERIFY(!only.id.isEmpty());
+        QVERIFY(recordPayment(f->stores, kNhh, only.invoiceNo, invoiceBalance(only) + 900,
+                              u"Cash"_s, {}, u"Joseph Kamau"_s));
+        f->school.refresh();
+        for (const ArrearsLine& l : screen.findChild<ArrearsTab*>()->visibleLines())
+            QVERIFY(l.studentId != only.studentId);
+        auto* invoices = screen.findChild<InvoicesTab*>();
+        invoices->openInvoice(only);
+        auto* dialog = screen.findChild<InvoiceDialog*>();
+        QCOMPARE(dialog->findChild<QLabel*>(u"invoiceStudentCredit"_s)->text(),
+                 u"Credit "_s + formatKES(900));
+        dialog->findChild<QPushButton*>(u"openStatementButton"_s)->click();
+        auto* account = screen.findChild<StudentFinanceDialog*>();
+        QVERIFY(account);
+        QCOMPARE(account->studentId(), only.studentId);
+        QCOMPARE(column(account->findChild<QTableView*>(u"statementTable"_s), 4).last(),
+                 u"Credit "_s + formatKES(900));
     }
 
     // A list the school does not have shows its empty state; the others are unaffected.
