@@ -3,6 +3,7 @@
 #include "client/frame/appcontext.h"
 #include "client/screens/attendance/attendance.h"
 #include "client/screens/communication/communication.h"
+#include "client/screens/finance/finance.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
 #include "client/screens/welfare/conduct.h"
@@ -32,6 +33,7 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Attendance>(u"Attendance"_s);
     registry.add<Conduct>(u"Conduct"_s);
     registry.add<Communication>(u"Communication"_s);
+    registry.add<Finance>(u"Finance"_s);
 }
 
 } // namespace kitabora

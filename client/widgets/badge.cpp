@@ -20,6 +20,8 @@ QString variantName(BadgeVariant variant) {
         return u"success"_s;
     case BadgeVariant::Warning:
         return u"warning"_s;
+    case BadgeVariant::Primary:
+        return u"primary"_s;
     }
     return u"neutral"_s;
 }

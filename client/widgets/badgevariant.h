@@ -3,6 +3,6 @@
 namespace kitabora {
 
 // The look of a badge: its colours, from the palette.
-enum class BadgeVariant { Neutral, Outline, Destructive, Success, Warning };
+enum class BadgeVariant { Neutral, Outline, Destructive, Success, Warning, Primary };
 
 } // namespace kitabora

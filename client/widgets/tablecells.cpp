@@ -36,6 +36,8 @@ PillColours coloursOf(BadgeVariant variant, const Theme& theme) {
         return {theme.colour(u"successSoft"_s), none, theme.colour(u"success"_s)};
     case BadgeVariant::Warning:
         return {theme.colour(u"warningSoft"_s), none, theme.colour(u"warning"_s)};
+    case BadgeVariant::Primary:
+        return {theme.colour(u"primary"_s), none, theme.colour(u"primaryText"_s)};
     case BadgeVariant::Neutral:
         break;
     }
@@ -291,6 +293,19 @@ void fitColumns(QTableView* table) {
         fixed.append(kind == CellKind::Person ? kAvatar + kAvatarGap : 0);
         total += natural;
     }
+    // When even the texts cut to their headers leave no room, a badge gives
+    // way too (its word cut, the whole word in the tooltip) rather than the
+    // table scrolling sideways.
+    int floorTotal = 0;
+    for (int f : std::as_const(floors))
+        floorTotal += f;
+    if (floorTotal > table->viewport()->width())
+        for (int c = 0; c < count; ++c)
+            if (CellKind(model->headerData(c, Qt::Horizontal, kCellKindRole).toInt()) ==
+                CellKind::Badge)
+                floors[c] =
+                    std::min(widths.at(c),
+                             std::max(header->sectionSizeHint(c) + kColumnGap / 2, kNarrowestText));
     const int room = table->viewport()->width() - total;
     if (room >= 0) {
         const QList<int> extra = shares(room, widths);

@@ -34,7 +34,7 @@ std::optional<int> numberAfter(QStringView text, QStringView prefix) {
 } // namespace
 
 ReceiptNumber nextReceiptNo(const Stores& stores) {
-    int highest = kReceiptFloor;
+    int highest = std::max(kReceiptFloor, stores.payments.receiptCounter);
     for (const Payment& p : stores.payments.payments) {
         highest = std::max(highest, numberAfter(p.receiptNo, u"RCT-").value_or(0));
         highest = std::max(highest, numberAfter(p.id, u"pay-new-").value_or(0));

@@ -63,16 +63,21 @@ struct PaymentStore {
     QList<Payment> payments;
     QList<PaymentPromise> promises;
     QList<FeeCredit> credits;
-    // Per-process counters shared by every school; each new record first adds 1.
+    // The highest receipt number handed out anywhere these stores cannot
+    // see (other schools' books held elsewhere): the next receipt is above
+    // it as well as above every receipt in the stores. The school service
+    // keeps it across all schools, so no two schools share a number.
     int receiptCounter = 9000;
     int promiseCounter = 100;
 };
 
 const RecordDescription<Payment>& describe(Tag<Payment>);
 const RecordDescription<PaymentPromise>& describe(Tag<PaymentPromise>);
+const RecordDescription<FeeCredit>& describe(Tag<FeeCredit>);
 
 // Bootstrap step 23.
 BootstrapStep paymentsStep();
 BootstrapStep paymentPromisesStep();
+BootstrapStep feeCreditsStep();
 
 } // namespace kitabora

@@ -47,12 +47,33 @@ const RecordDescription<PaymentPromise>& describe(Tag<PaymentPromise>) {
     return description;
 }
 
+const RecordDescription<FeeCredit>& describe(Tag<FeeCredit>) {
+    using R = FeeCredit;
+    static constexpr Column<R> columns[] = {
+        {"id", "id", Text, &R::id},
+        {"school_id", "schoolId", Text, &R::schoolId},
+        {"student_id", "studentId", Text, &R::studentId},
+        {"student_name", "studentName", Text, &R::studentName},
+        {"amount_kes", "amount", Money, &R::amount},
+        {"date", "date", Text, &R::date},
+        {"invoice_no", "invoiceNo", Text, &R::invoiceNo},
+        {"receipt_no", "receiptNo", OptionalText, &R::receiptNo},
+    };
+    static constexpr RecordDescription<R> description{.table = "fee_credits"_L1,
+                                                      .columns = columns};
+    return description;
+}
+
 BootstrapStep paymentsStep() {
     return tableStep<&Stores::payments, &PaymentStore::payments>();
 }
 
 BootstrapStep paymentPromisesStep() {
     return tableStep<&Stores::payments, &PaymentStore::promises>();
+}
+
+BootstrapStep feeCreditsStep() {
+    return tableStep<&Stores::payments, &PaymentStore::credits>();
 }
 
 } // namespace kitabora

@@ -39,6 +39,7 @@ QList<BootstrapStep> bootstrapSteps() {
         invoicesStep(),
         paymentsStep(),
         paymentPromisesStep(),
+        feeCreditsStep(),
         expensesStep(),
         scholarshipsStep(),
         mpesaStep(),

@@ -264,6 +264,8 @@ void SchoolService::addRoutes() {
     m_writes.add(composeMessageWrite());
     m_writes.add(smsCampaignWrite(smsGatewayFactory(m_options.sms)));
     m_writes.add(smsTopUpWrite());
+    m_writes.add(paymentWrite());
+    m_writes.add(promiseWrite());
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
     m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,

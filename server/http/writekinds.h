@@ -17,6 +17,13 @@ WriteKind admissionWrite();
 // "grading" {system, bands}: the school's grading scale, for holders of
 // "action:edit-grading", checked with the editor's own rules.
 WriteKind gradingWrite();
+// "payments" {invoiceNo, amount, method, reference}: a receipt against an
+// invoice of the school, numbered by the service; answers {payment, credit}
+// (credit when the receipt pays beyond the invoice's balance).
+WriteKind paymentWrite();
+// "promises" {studentId, amount, promisedDate, note}: a guardian's promise
+// to pay; answers {promise}. Both for holders of "nav:finance".
+WriteKind promiseWrite();
 
 // Conduct, for those the record rules allow for the student; the service
 // allocates the ids ("con-new-…") and answers {record}.

@@ -2,6 +2,7 @@
 
 #include "core/academics/marks.h"
 #include "core/communication/communicationdemo.h"
+#include "core/finance/financesynthesiser.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
 #include "core/store/stores.h"
@@ -30,8 +31,11 @@ std::optional<SeedKind> seedKindFromText(QStringView text) {
 
 QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
     Stores stores = Stores::demonstration();
-    if (kind == SeedKind::Large)
+    if (kind == SeedKind::Large) {
         makeLargeSchool(stores, largeSchoolOfSize(largeStudents));
+        // The same books as the demonstration schools, at the large school's size.
+        synthesiseFinance(stores, QString::fromUtf16(kLargeSchoolId));
+    }
     setDemonstrationCampaignsApart(stores);
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))

@@ -4,6 +4,12 @@
 #include "client/api/apiclient.h"
 #include "client/frame/frameheader.h"
 #include "client/frame/router.h"
+#include "client/screens/finance/arrearstab.h"
+#include "client/screens/finance/finance.h"
+#include "client/screens/finance/invoicedialog.h"
+#include "client/screens/finance/invoicestab.h"
+#include "client/screens/finance/recordpaymentdialog.h"
+#include "client/screens/finance/studentfinancedialog.h"
 #include "client/screens/welfare/conduct.h"
 #include "client/screens/welfare/conductlogdialog.h"
 #include "client/screens/welfare/conductstudentdialog.h"
@@ -12,9 +18,11 @@
 #include "client/widgets/alert.h"
 #include "client/widgets/switch.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -218,6 +226,18 @@ private Q_SLOTS:
         QTest::newRow("teacher on announcements at the minimum size")
             << u"usr-003"_s << u"/announcements"_s << minimum << 0
             << u"frame-announcements-minimum.png"_s;
+        const char* financeTabs[] = {"arrears",  "mpesa",    "invoices",    "fee-structures",
+                                     "payments", "expenses", "scholarships"};
+        for (int t = 0; t < 7; ++t) {
+            if (t == 1)
+                continue;
+            QTest::addRow("finance %s", financeTabs[t])
+                << u"usr-012"_s << u"/finance"_s << full << t
+                << u"frame-finance-%1.png"_s.arg(QLatin1StringView(financeTabs[t]));
+            QTest::addRow("finance %s at the minimum size", financeTabs[t])
+                << u"usr-012"_s << u"/finance"_s << minimum << t
+                << u"frame-finance-%1-minimum.png"_s.arg(QLatin1StringView(financeTabs[t]));
+        }
     }
     void framesOfRoles() {
         QFETCH(QString, userId);
@@ -266,6 +286,42 @@ private Q_SLOTS:
         settle();
         checkNothingClipped(log);
         save(*log, u"conduct-log-dialog.png"_s);
+    }
+
+    // The Finance dialogs: a receipt being entered, an invoice, a student's account.
+    void financeDialogs() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        w.resize(1440, 900);
+        QVERIFY(h.signIn(u"usr-012"_s));
+        w.router().navigate(u"/finance"_s);
+        auto* finance = w.gate().frame()->findChild<Finance*>();
+        QVERIFY(finance);
+        RecordPaymentDialog* payment = finance->recordPaymentDialog();
+        payment->open();
+        payment->invoiceChoice()->setCurrentIndex(0);
+        payment->amountField()->setText(u"5000"_s);
+        settle();
+        save(*payment, u"dialog-record-payment.png"_s);
+        payment->reject();
+
+        auto* invoices = finance->findChild<InvoicesTab*>();
+        invoices->openInvoice(invoices->visibleInvoices().at(1));
+        auto* invoice = finance->findChild<InvoiceDialog*>();
+        QVERIFY(invoice);
+        settle();
+        save(*invoice, u"dialog-invoice.png"_s);
+        invoice->close();
+
+        auto* arrears = finance->findChild<ArrearsTab*>();
+        arrears->openStudent(arrears->visibleLines().first());
+        auto* student = finance->findChild<StudentFinanceDialog*>();
+        QVERIFY(student);
+        student->resize(760, 820);
+        settle();
+        save(*student, u"dialog-student-account.png"_s);
+        student->close();
     }
 };
 

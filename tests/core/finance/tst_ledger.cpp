@@ -55,6 +55,28 @@ private Q_SLOTS:
             << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << u"RCT-9001"_s;
     }
 
+    // Numbers handed out to other schools (kept by the service) come first.
+    void receiptsNumberOnFromOtherSchools_data() {
+        QTest::addColumn<int>("elsewhere");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing elsewhere") << 9000 << u"RCT-9005"_s;
+        QTest::newRow("below this school's") << 9002 << u"RCT-9005"_s;
+        QTest::newRow("beyond this school's") << 9040 << u"RCT-9041"_s;
+    }
+    void receiptsNumberOnFromOtherSchools() {
+        QFETCH(int, elsewhere);
+        QFETCH(QString, expected);
+        Stores stores = Stores::demonstration();
+        clearFinance(stores);
+        Payment p;
+        p.id = u"pay-new-9004"_s;
+        p.schoolId = kNhh;
+        p.receiptNo = u"RCT-9004"_s;
+        stores.payments.payments.append(p);
+        stores.payments.receiptCounter = elsewhere;
+        QCOMPARE(nextReceiptNo(stores).receiptNo, expected);
+    }
+
     void nextReceiptIsReadFromTheRecords() {
         QFETCH(QStringList, receiptNos);
         QFETCH(QStringList, ids);

@@ -156,6 +156,10 @@ void fillEveryTable(Stores& s) {
          u"Joseph Kamau"_s, u"open"_s, u"After harvest"_s, std::nullopt},
         {u"prm-2"_s, kNhh, student.id, student.name, 5000, u"2026-07-30"_s, u"2026-07-10"_s,
          u"Joseph Kamau"_s, u"kept"_s, std::nullopt, u"2026-07-29"_s}};
+    s.payments.credits = {{u"crd-2"_s, kNhh, student.id, student.name, -1500, u"2026-08-13"_s,
+                           u"INV-2026-0413"_s, std::nullopt},
+                          {u"crd-1"_s, kNhh, student.id, student.name, 1500, u"2026-08-02"_s,
+                           u"INV-2026-0412"_s, u"RCT-8842"_s}};
     s.expenses.expenses = {{u"exp-1"_s, kNhh, u"2026-08-01"_s, u"Catering"_s, u"Maize"_s, 84001,
                             u"—"_s, u"pending-approval"_s}};
     s.expenses.scholarships = {{u"sc-1"_s, kNhh, u"Elimu"_s, u"Equity"_s, student.name,
@@ -250,6 +254,7 @@ QHash<QString, QByteArray> snapshot(const Stores& s, const QString& id) {
     out[u"invoices"_s] = json(ofSchool(s.fees.invoices, id));
     out[u"payments"_s] = json(ofSchool(s.payments.payments, id));
     out[u"promises"_s] = json(ofSchool(s.payments.promises, id));
+    out[u"credits"_s] = json(ofSchool(s.payments.credits, id));
     out[u"expenses"_s] = json(ofSchool(s.expenses.expenses, id));
     out[u"scholarships"_s] = json(ofSchool(s.expenses.scholarships, id));
     out[u"mpesa"_s] = json(ofSchool(s.mpesa.transactions, id));
