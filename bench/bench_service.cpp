@@ -245,19 +245,30 @@ BENCHMARK(BM_SessionUnderLoad)
 void marksOfOneSheet(benchmark::State& state, bool asTeacher) {
     Stores stores = Stores::demonstration();
     makeLargeSchool(stores);
-    const QString school = QString::fromUtf16(kLargeSchoolId);
+    // The large school has no formal assessments yet; then the demonstration
+    // school's sheets (about 40 students a stream) stand in.
+    const QString school = formalAssessments(stores, QString::fromUtf16(kLargeSchoolId)).isEmpty()
+                               ? u"sch-nhh"_s
+                               : QString::fromUtf16(kLargeSchoolId);
+    state.SetLabel(school.toStdString());
     const QList<AppUser> users = usersOf(stores, school);
     const auto found = std::find_if(users.cbegin(), users.cend(), [&](const AppUser& u) {
         return u.role == (asTeacher ? u"teacher"_s : u"principal"_s) && u.staffId;
     });
     if (found == users.cend()) {
-        state.SkipWithError("no such user in the large school");
+        state.SkipWithError("no such user in the school");
         return;
     }
-    const TeachingAllocation alloc =
-        asTeacher ? allocationsOfStaff(stores, school, *found->staffId).first()
-                  : teachingAllocations(stores, school).first();
-    const Assessment assessment = formalAssessments(stores, school).first();
+    const QList<TeachingAllocation> allocations =
+        asTeacher ? allocationsOfStaff(stores, school, *found->staffId)
+                  : teachingAllocations(stores, school);
+    const QList<Assessment> assessments = formalAssessments(stores, school);
+    if (allocations.isEmpty() || assessments.isEmpty()) {
+        state.SkipWithError("the school has no formal assessment or allocation");
+        return;
+    }
+    const TeachingAllocation alloc = allocations.first();
+    const Assessment assessment = assessments.first();
     const QByteArray path = "/api/marks?assessmentId=" + assessment.id.toUtf8() +
                             "&subjectId=" + alloc.subjectId.toUtf8();
 

@@ -14,13 +14,13 @@ bool AccessRules::loadSchool(const Database& database, const AppUser& user, Stor
     payload.raw("{\"typed\":{");
     bool first = true;
     for (const QString& table : {u"school_settings"_s, u"allocations"_s}) {
-        const TableSpec* spec = database.table(table);
+        const TableSpec* described = database.table(table);
         if (!first)
             payload.raw(',');
         first = false;
-        payload.string(spec->member.toUtf8());
+        payload.string(described->member.toUtf8());
         payload.raw(':');
-        if (!writeMember(payload, database, *spec, user.schoolId,
+        if (!writeMember(payload, database, *described, user.schoolId,
                          RowFilter{u"school_id"_s, user.schoolId}, nullptr))
             return false;
     }
