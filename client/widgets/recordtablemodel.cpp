@@ -1,5 +1,7 @@
 #include "client/widgets/recordtablemodel.h"
 
+using namespace Qt::StringLiterals;
+
 namespace kitabora {
 
 RecordTableModel::RecordTableModel(QObject* parent)
@@ -24,6 +26,12 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
     const TableColumn& column = m_columns.at(index.column());
+    if (index.column() == m_checkColumn && m_checked) {
+        if (role == Qt::CheckStateRole)
+            return m_checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole)
+            return m_checked(index.row()) ? u"Selected"_s : u"Not selected"_s;
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::UserRole:
@@ -43,6 +51,42 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void RecordTableModel::setCheckColumn(int column, std::function<bool(int)> checked,
+                                      std::function<void(int, bool)> toggle) {
+    m_checkColumn = column;
+    m_checked = std::move(checked);
+    m_toggle = std::move(toggle);
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == m_checkColumn && m_checked)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != m_checkColumn ||
+        !m_toggle || index.row() >= m_rows)
+        return false;
+    m_toggle(index.row(), value.toInt() == Qt::Checked);
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+void RecordTableModel::checksChanged() {
+    if (m_checkColumn >= 0 && m_rows > 0)
+        Q_EMIT dataChanged(index(0, m_checkColumn), index(m_rows - 1, m_checkColumn),
+                           {Qt::CheckStateRole});
+}
+
+void RecordTableModel::setHeaderText(int column, const QString& text) {
+    if (column < 0 || column >= m_columns.size() || m_columns.at(column).header == text)
+        return;
+    m_columns[column].header = text;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
 CellKind RecordTableModel::kindOf(int column) const {

@@ -99,9 +99,24 @@ public:
     // The kind of a column's cells (Text for a column that does not exist).
     CellKind kindOf(int column) const;
 
+    // Makes `column` a column of tick boxes: `checked` says whether a row is
+    // ticked, `toggle` runs when the user ticks or clears one. The model holds
+    // no selection of its own; the owner keeps it and answers `checked`.
+    void setCheckColumn(int column, std::function<bool(int row)> checked,
+                        std::function<void(int row, bool on)> toggle);
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // Repaints the tick boxes after the owner changed its selection.
+    void checksChanged();
+    // Changes one column's header without rebuilding the rows.
+    void setHeaderText(int column, const QString& text);
+
 private:
     int m_rows = 0;
     QList<TableColumn> m_columns;
+    int m_checkColumn = -1;
+    std::function<bool(int)> m_checked;
+    std::function<void(int, bool)> m_toggle;
 };
 
 } // namespace kitabora

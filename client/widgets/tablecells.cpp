@@ -279,14 +279,26 @@ void fitColumns(QTableView* table) {
     QList<int> widths;
     QList<int> floors; // how far each column may shrink; its own width for figures and badges
     QList<int> fixed;  // what does not shrink with the text: a person's initials
+    QList<int> growth; // how much of any spare room a column takes: none for tick boxes
     int total = 0;
     for (int c = 0; c < count; ++c) {
         const int headerWidth = header->sectionSizeHint(c);
         const int cells = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c);
-        const int natural = std::max(headerWidth, cells) + kColumnGap;
         const auto kind = CellKind(model->headerData(c, Qt::Horizontal, kCellKindRole).toInt());
+        // A column of tick boxes holds the box and nothing else: as wide as
+        // its header, never wider, never cut.
+        if (model->rowCount() > 0 && model->flags(model->index(0, c)) & Qt::ItemIsUserCheckable) {
+            widths.append(headerWidth);
+            floors.append(headerWidth);
+            fixed.append(0);
+            growth.append(0);
+            total += headerWidth;
+            continue;
+        }
+        const int natural = std::max(headerWidth, cells) + kColumnGap;
         const bool cuttable = kind == CellKind::Text || kind == CellKind::Person;
         widths.append(natural);
+        growth.append(natural);
         floors.append(
             cuttable ? std::min(natural, std::max(headerWidth + kColumnGap / 2, kNarrowestText))
                      : natural);
@@ -308,7 +320,7 @@ void fitColumns(QTableView* table) {
                              std::max(header->sectionSizeHint(c) + kColumnGap / 2, kNarrowestText));
     const int room = table->viewport()->width() - total;
     if (room >= 0) {
-        const QList<int> extra = shares(room, widths);
+        const QList<int> extra = shares(room, growth);
         for (int c = 0; c < count; ++c)
             widths[c] += extra.at(c);
     } else {

@@ -7,12 +7,15 @@
 #include "client/frame/appcontext.h"
 #include "client/frame/changes.h"
 #include "client/frame/toasts.h"
+#include "client/screens/finance/arrearstab.h"
 #include "client/screens/finance/finance.h"
 #include "client/screens/finance/financechanges.h"
 #include "client/screens/finance/recordpaymentdialog.h"
+#include "core/communication/smscampaigns.h"
 #include "core/finance/invoicing.h"
 #include "core/finance/ledger.h"
 #include "core/store/stores.h"
+#include "core/util/format.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -116,6 +119,62 @@ private Q_SLOTS:
         QVERIFY(sendPayment(h.window().context(), other.invoiceNo, 100, u"M-Pesa"_s, {}));
         QVERIFY(settled(h.window().context()));
         QCOMPARE(paymentsFor(reloaded, u"sch-nhh"_s).first().receiptNo, u"RCT-9003"_s);
+    }
+    // Ticks on arrears lines pick the guardians of a fee reminder: only the
+    // ticked lines that pass the filters count, the header box ticks or
+    // clears every shown line, and "Send Reminder" sends through the service.
+    void arrearsSelectionSendsAReminder() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        h.openWindow();
+        QVERIFY(h.signIn(u"usr-012"_s));
+        AppContext& context = h.window().context();
+        Finance screen(context);
+        auto* arrears = screen.findChild<ArrearsTab*>();
+        QVERIFY(arrears);
+        arrears->recompute();
+        auto* bar = arrears->findChild<QWidget*>(u"reminderBar"_s);
+        auto* text = arrears->findChild<QLabel*>(u"reminderBarText"_s);
+        QVERIFY(bar && text);
+        QVERIFY(bar->isHidden());
+        const QList<ArrearsLine> lines = arrears->visibleLines();
+        QVERIFY(lines.size() >= 3);
+
+        arrears->setSelected(lines.at(0).studentId, true);
+        QCOMPARE(text->text(), u"1 student selected — "_s + formatKES(double(lines.at(0).balance)) +
+                                   u" outstanding"_s);
+        arrears->setSelected(lines.at(1).studentId, true);
+        QCOMPARE(arrears->countedSelection(),
+                 (QStringList{lines.at(0).studentId, lines.at(1).studentId}));
+        QVERIFY(!bar->isHidden());
+
+        // A filter that hides the second line leaves one counted; clearing it
+        // brings the tick back.
+        auto* search = arrears->findChild<QLineEdit*>(u"arrearsSearch"_s);
+        search->setText(lines.at(0).admissionNo);
+        QCOMPARE(arrears->countedSelection(), QStringList{lines.at(0).studentId});
+        search->clear();
+        QCOMPARE(arrears->countedSelection().size(), 2);
+
+        // The header box ticks every shown line, then clears them all.
+        arrears->toggleAllVisible();
+        QCOMPARE(arrears->countedSelection().size(), arrears->visibleLines().size());
+        arrears->toggleAllVisible();
+        QVERIFY(arrears->countedSelection().isEmpty());
+        QVERIFY(bar->isHidden());
+
+        arrears->setSelected(lines.at(0).studentId, true);
+        arrears->setSelected(lines.at(2).studentId, true);
+        const QString school = u"sch-nhh"_s;
+        const int before = int(campaignsFor(context.stores, school).size());
+        arrears->findChild<QPushButton*>(u"sendReminderButton"_s)->click();
+        QVERIFY(settled(context));
+        QVERIFY(
+            toastTitles(h.window()).last().startsWith(u"Reminder sent to 2 guardian(s) — KES "_s));
+        const QList<SmsCampaign> campaigns = campaignsFor(context.stores, school);
+        QCOMPARE(int(campaigns.size()), before + 1);
+        QCOMPARE(campaigns.first().groupLabel, u"Fee arrears — 2 selected students"_s);
+        QVERIFY(arrears->countedSelection().isEmpty());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "client/screens/finance/arrearstab.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/communication/feereminders.h"
 #include "client/screens/finance/financewidgets.h"
 #include "client/screens/finance/studentfinancedialog.h"
 #include "client/session/schoolcontext.h"
@@ -17,9 +18,12 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
@@ -118,13 +122,42 @@ ArrearsTab::ArrearsTab(AppContext& context, QWidget* parent)
     filters->addWidget(m_age, 1);
     column->addLayout(filters);
 
+    m_bar = new QWidget;
+    m_bar->setObjectName(u"reminderBar"_s);
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    m_barText = new QLabel;
+    m_barText->setObjectName(u"reminderBarText"_s);
+    m_send = new QPushButton(QIcon::fromTheme(u"mail-send"_s), u"Send Reminder"_s);
+    m_send->setObjectName(u"sendReminderButton"_s);
+    m_send->setAccessibleName(u"Send Reminder"_s);
+    bar->addWidget(m_barText, 1);
+    bar->addWidget(m_send);
+    m_bar->hide();
+    column->addWidget(m_bar);
+    connect(m_send, &QPushButton::clicked, this, &ArrearsTab::sendReminder);
+
     m_model = new RecordTableModel(this);
+    m_model->setCheckColumn(
+        0,
+        [this](int row) {
+            return row < m_visible.size() && m_selected.contains(m_visible.at(row).studentId);
+        },
+        [this](int row, bool on) {
+            if (row < m_visible.size())
+                setSelected(m_visible.at(row).studentId, on);
+        });
     m_stack = tableOrEmpty(m_model, u"arrearsTable"_s, u"Arrears"_s,
                            QIcon::fromTheme(u"wallet-open"_s), u"No arrears match these filters"_s,
                            u"Try a different class, stream or age bucket."_s, true);
     auto* table = qobject_cast<QTableView*>(m_stack->widget(0));
     table->setCursor(Qt::PointingHandCursor);
     connect(table, &QTableView::clicked, this, &ArrearsTab::onRowClicked);
+    table->horizontalHeader()->setSectionsClickable(true);
+    connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == 0)
+            toggleAllVisible();
+    });
     connect(table, &QTableView::activated, this, &ArrearsTab::onRowClicked);
     column->addWidget(m_stack);
     m_clearanceNote = mutedLine({});
@@ -257,6 +290,7 @@ void ArrearsTab::applyFilters() {
     const SchoolSettings settings = schoolSettings(m_context.stores, m_context.school.school().id);
     using L = ArrearsLine;
     QList<RecordColumn<L>> columns{
+        textColumn<L>(u"☐"_s, [](const L&) { return QString(); }),
         textColumn<L>(u"Student"_s,
                       [](const L& l) { return QString(l.studentName + u'\n' + l.admissionNo); }),
         textColumn<L>(u"Class / Stream"_s, [](const L& l) { return l.stream; }),
@@ -282,6 +316,7 @@ void ArrearsTab::applyFilters() {
             [](const L&) { return BadgeVariant::Destructive; }));
     m_model->setRecords<L>(m_visible, columns);
     showTableOrEmpty(m_stack, !m_visible.isEmpty());
+    showSelection();
 
     m_clearanceNote->setVisible(settings.examClearance.enabled);
     m_clearanceNote->setText(
@@ -321,7 +356,76 @@ void ArrearsTab::fillPromises() {
     showTableOrEmpty(m_promisesStack, !promises.isEmpty());
 }
 
+void ArrearsTab::setSelected(const QString& studentId, bool on) {
+    if (on)
+        m_selected.insert(studentId);
+    else
+        m_selected.remove(studentId);
+    m_model->checksChanged();
+    showSelection();
+}
+
+void ArrearsTab::toggleAllVisible() {
+    bool all = !m_visible.isEmpty();
+    for (const ArrearsLine& line : std::as_const(m_visible))
+        all = all && m_selected.contains(line.studentId);
+    for (const ArrearsLine& line : std::as_const(m_visible)) {
+        if (all)
+            m_selected.remove(line.studentId);
+        else
+            m_selected.insert(line.studentId);
+    }
+    m_model->checksChanged();
+    showSelection();
+}
+
+QStringList ArrearsTab::countedSelection() const {
+    QStringList ids;
+    for (const ArrearsLine& line : m_visible)
+        if (m_selected.contains(line.studentId))
+            ids.append(line.studentId);
+    return ids;
+}
+
+void ArrearsTab::showSelection() {
+    qint64 outstanding = 0;
+    int counted = 0;
+    for (const ArrearsLine& line : std::as_const(m_visible))
+        if (m_selected.contains(line.studentId)) {
+            ++counted;
+            outstanding += line.balance;
+        }
+    const bool all = !m_visible.isEmpty() && counted == m_visible.size();
+    m_model->setHeaderText(0, all ? u"☑"_s : u"☐"_s);
+    m_bar->setVisible(counted > 0);
+    m_barText->setText(QString::number(counted) + (counted == 1 ? u" student"_s : u" students"_s) +
+                       u" selected — "_s + formatKES(double(outstanding)) + u" outstanding"_s);
+}
+
+void ArrearsTab::sendReminder() {
+    const QStringList ids = countedSelection();
+    if (ids.isEmpty())
+        return;
+    m_send->setEnabled(false);
+    QPointer<ArrearsTab> self(this);
+    sendFeeReminders(
+        m_context, ids,
+        [self] {
+            if (!self)
+                return;
+            self->m_selected.clear();
+            self->recompute();
+        },
+        [self] {
+            if (self)
+                self->m_send->setEnabled(true);
+        });
+}
+
 void ArrearsTab::onRowClicked(const QModelIndex& index) {
+    // The tick box column selects; it does not open the statement.
+    if (index.isValid() && index.column() == 0)
+        return;
     if (index.isValid() && index.row() < m_visible.size())
         openStudent(m_visible.at(index.row()));
 }

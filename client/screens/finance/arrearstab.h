@@ -3,6 +3,7 @@
 #include "core/finance/arrears.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class QComboBox;
@@ -10,6 +11,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -32,6 +34,13 @@ public:
     const QList<ArrearsLine>& visibleLines() const { return m_visible; }
     void openStudent(const ArrearsLine& line);
 
+    // The lines ticked for a fee reminder: only those that pass the current
+    // filters count, though a tick survives a filter change.
+    void setSelected(const QString& studentId, bool on);
+    void toggleAllVisible();
+    QStringList countedSelection() const;
+    void sendReminder();
+
 private:
     void fillStats(const ArrearsSummary& summary);
     void fillClasses();
@@ -40,6 +49,7 @@ private:
     void applyFilters();
     void fillPromises();
     void onRowClicked(const QModelIndex& index);
+    void showSelection();
 
     AppContext& m_context;
     QHBoxLayout* m_stats = nullptr;
@@ -57,6 +67,10 @@ private:
     QStackedWidget* m_promisesStack = nullptr;
     QList<ArrearsLine> m_lines;
     QList<ArrearsLine> m_visible;
+    QSet<QString> m_selected;
+    QWidget* m_bar = nullptr;
+    QLabel* m_barText = nullptr;
+    QPushButton* m_send = nullptr;
 };
 
 } // namespace kitabora
