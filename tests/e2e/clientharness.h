@@ -4,14 +4,19 @@
 // on a free loopback port with an in-memory database, and the real client
 // window pointed at it, remembering its sign-in in a temporary settings file.
 
+#include "client/frame/appcontext.h"
+#include "client/frame/changes.h"
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
 #include "client/frame/signinpicker.h"
+#include "client/frame/toasts.h"
 #include "client/session/usercontext.h"
 #include "server/http/schoolservice.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -111,5 +116,19 @@ private:
     QString m_baseUrl;
     std::unique_ptr<MainWindow> m_window;
 };
+
+// The titles of the toasts the window shows, oldest first.
+inline QStringList toastTitles(const MainWindow& window) {
+    QStringList out;
+    for (QFrame* t : window.toasts().visibleToasts())
+        if (const auto* title = t->findChild<QLabel*>(QStringLiteral("toastTitle")))
+            out << title->text();
+    return out;
+}
+
+// Waits for every change sent so far to be settled by the service.
+inline bool settled(AppContext& context) {
+    return QTest::qWaitFor([&] { return context.changes.pending() == 0; }, 20000);
+}
 
 } // namespace kitabora::testing

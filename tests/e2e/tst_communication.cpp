@@ -20,22 +20,6 @@ using namespace Qt::StringLiterals;
 using namespace kitabora;
 using namespace kitabora::testing;
 
-namespace {
-
-QStringList toastTitles(const MainWindow& window) {
-    QStringList out;
-    for (QFrame* t : window.toasts().visibleToasts())
-        if (const auto* title = t->findChild<QLabel*>(u"toastTitle"_s))
-            out << title->text();
-    return out;
-}
-
-bool settled(AppContext& context) {
-    return QTest::qWaitFor([&] { return context.changes.pending() == 0; }, 20000);
-}
-
-} // namespace
-
 class TestCommunicationE2e : public QObject {
     Q_OBJECT
 

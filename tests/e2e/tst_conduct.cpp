@@ -33,18 +33,6 @@ namespace {
 const QString kNhh = u"sch-nhh"_s;
 const QString kStudent = u"stu-001"_s;
 
-QStringList toastTitles(const MainWindow& window) {
-    QStringList out;
-    for (QFrame* t : window.toasts().visibleToasts())
-        if (const auto* title = t->findChild<QLabel*>(u"toastTitle"_s))
-            out << title->text();
-    return out;
-}
-
-bool settled(AppContext& context) {
-    return QTest::qWaitFor([&] { return context.changes.pending() == 0; }, 20000);
-}
-
 Conduct* conductScreen(MainWindow& w) {
     w.router().navigate(u"/conduct"_s);
     QWidget* page = w.gate().frame()->currentScreen();

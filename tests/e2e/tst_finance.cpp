@@ -29,18 +29,6 @@ using namespace kitabora::testing;
 
 namespace {
 
-QStringList toastTitles(const MainWindow& window) {
-    QStringList out;
-    for (QFrame* t : window.toasts().visibleToasts())
-        if (const auto* title = t->findChild<QLabel*>(u"toastTitle"_s))
-            out << title->text();
-    return out;
-}
-
-bool settled(AppContext& context) {
-    return QTest::qWaitFor([&] { return context.changes.pending() == 0; }, 20000);
-}
-
 std::optional<Invoice> invoiceNo(const Stores& stores, const QString& number) {
     for (const Invoice& inv : invoicesFor(stores, u"sch-nhh"_s))
         if (inv.invoiceNo == number)

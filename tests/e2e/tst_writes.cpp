@@ -44,19 +44,6 @@ bool hasAdmission(const Stores& stores, const QString& number) {
     return false;
 }
 
-QStringList toastTitles(const MainWindow& window) {
-    QStringList out;
-    for (QFrame* t : window.toasts().visibleToasts())
-        if (const auto* title = t->findChild<QLabel*>(u"toastTitle"_s))
-            out << title->text();
-    return out;
-}
-
-// Waits for every change sent so far to be settled by the service.
-bool settled(AppContext& context) {
-    return QTest::qWaitFor([&] { return context.changes.pending() == 0; }, 20000);
-}
-
 } // namespace
 
 class TestWrites : public QObject {
