@@ -1,5 +1,6 @@
 #include "server/http/schoolservice.h"
 #include "server/http/serviceoptions.h"
+#include "server/http/signalstop.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -10,6 +11,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(u"Kitabora"_s);
     QCoreApplication::setApplicationName(u"kitabora-service"_s);
+    // Before any thread starts, so that SIGTERM and SIGINT reach it alone.
+    kitabora::SignalStop signalStop;
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -33,5 +36,10 @@ int main(int argc, char* argv[]) {
         << service.database()->location().describe() << u")\n"_s;
     out << u"SMS: "_s << parsed.options->sms.describe() << u'\n';
     out.flush();
+    // The requests in flight are finished and answered, then the service ends.
+    QObject::connect(&signalStop, &kitabora::SignalStop::requested, &app, [&service] {
+        service.stop();
+        QCoreApplication::quit();
+    });
     return app.exec();
 }

@@ -1,10 +1,13 @@
 #include "server/http/httpconnection.h"
 
+#include "server/http/connectionlimits.h"
 #include "server/storage/database.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QThread>
 #include <QtDebug>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +18,8 @@ namespace {
 // While a request is answered the connection reads no further: the kernel
 // holds back a client that keeps sending.
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
-constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+// A connection told to close that the client does not let go of.
+constexpr int kClosingGraceMs = 2000;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -35,12 +39,16 @@ QByteArray reasonPhrase(int status) {
         return "Not Found";
     case 405:
         return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 411:
         return "Length Required";
     case 413:
         return "Payload Too Large";
+    case 421:
+        return "Misdirected Request";
     case 422:
         return "Unprocessable Entity";
     case 431:
@@ -55,6 +63,11 @@ QByteArray reasonPhrase(int status) {
         break;
     }
     return status < 400 ? "OK" : "Error";
+}
+
+QString sizeText(qsizetype bytes) {
+    constexpr qsizetype kMiB = 1024 * 1024;
+    return bytes % kMiB == 0 ? u"%1 MiB"_s.arg(bytes / kMiB) : u"%1 KiB"_s.arg(bytes / 1024);
 }
 
 ApiRequest requestOf(HttpHead&& head, QByteArray&& body) {
@@ -74,7 +87,8 @@ ApiRequest requestOf(HttpHead&& head, QByteArray&& body) {
 
 HttpConnection::HttpConnection(QTcpSocket* socket, Database& database,
                                const HttpServer::Options& options, const HttpServer::Screen& screen,
-                               const HttpServer::Dispatch& dispatch, QObject* parent)
+                               const HttpServer::Dispatch& dispatch, CountedAs counted,
+                               QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_database(database)
@@ -82,7 +96,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Database& database,
     , m_screen(screen)
     , m_dispatch(dispatch)
     , m_parser(options.maxHeadBytes)
-    , m_gone(std::make_shared<std::atomic<bool>>(false)) {
+    , m_gone(std::make_shared<std::atomic<bool>>(false))
+    , m_counted(std::move(counted)) {
+    // The first request (and a TLS handshake before it) has the head's time.
+    setDeadline(m_options.headerTimeoutMs);
     m_socket->setParent(this);
     m_socket->setReadBufferSize(kSocketBufferBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::readSocket);
@@ -95,11 +112,59 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Database& database,
 
 HttpConnection::~HttpConnection() {
     m_gone->store(true);
+    if (m_counted.limits)
+        m_counted.limits->release(m_counted.client);
+}
+
+qint64 HttpConnection::now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void HttpConnection::setDeadline(int milliseconds) {
+    m_deadline = now() + qMax(1, milliseconds);
+}
+
+void HttpConnection::expireIfLate(qint64 time) {
+    if (m_deadline == 0 || time < m_deadline)
+        return;
+    m_deadline = 0;
+    const auto* ssl = qobject_cast<QSslSocket*>(m_socket);
+    // Nothing of a request has come (or no TLS session to answer in): no answer.
+    const bool quietly = m_phase == Phase::Closing ||
+                         (m_phase == Phase::Head && m_buffer.isEmpty()) ||
+                         (ssl && !ssl->isEncrypted());
+    if (quietly) {
+        m_socket->abort();
+        close();
+        return;
+    }
+    if (m_phase == Phase::Waiting)
+        return;
+    write(ApiReply::error(408, u"timeout"_s, u"The request took too long to arrive"_s), false);
+}
+
+void HttpConnection::drain() {
+    m_draining = true;
+    if (m_phase != Phase::Head)
+        return; // closes after the answer it is on
+    // A request whose bytes have already arrived is in flight too.
+    if (m_buffer.isEmpty())
+        m_socket->waitForReadyRead(0);
+    if (m_phase == Phase::Head && m_buffer.isEmpty()) {
+        m_socket->abort();
+        close();
+    }
 }
 
 void HttpConnection::readSocket() {
     if (m_phase == Phase::Waiting || m_phase == Phase::Closing)
         return; // read again once the answer is out
+    if (m_idle) {
+        m_idle = false;
+        setDeadline(m_options.headerTimeoutMs);
+    }
     m_buffer += m_socket->readAll();
     process();
 }
@@ -123,17 +188,22 @@ void HttpConnection::process() {
             }
             m_head = m_parser.head();
             m_buffer.remove(0, m_parser.headBytes());
-            m_keepAlive = m_head.keepAlive;
+            m_keepAlive = m_head.keepAlive && !m_draining;
             m_remaining = m_head.contentLength;
+            setDeadline(m_options.bodyTimeoutMs);
             std::optional<ApiReply> refusal;
-            if (m_head.contentLength > kMaxBodyBytes)
-                refusal = ApiReply::error(413, u"payload_too_large"_s,
-                                          u"Request bodies are limited to 1 MiB"_s);
+            const bool tooLarge = m_head.contentLength > m_options.maxBodyBytes;
+            if (tooLarge)
+                refusal = ApiReply::error(
+                    413, u"payload_too_large"_s,
+                    u"Request bodies are limited to %1"_s.arg(sizeText(m_options.maxBodyBytes)));
             else if (m_screen)
                 refusal = m_screen(m_head);
             if (refusal) {
-                // The body is dropped unread; a huge one is not worth waiting for.
-                const bool goOn = m_keepAlive && m_remaining <= m_options.maxDiscardBytes;
+                // The body is never kept; one within the limit is read and
+                // dropped so that the connection can go on, a larger one
+                // closes it unread.
+                const bool goOn = m_keepAlive && !tooLarge;
                 write(*refusal, goOn);
                 if (!goOn)
                     break;
@@ -150,6 +220,7 @@ void HttpConnection::process() {
             if (m_remaining > 0)
                 break;
             m_phase = Phase::Head;
+            betweenRequests();
             continue;
         }
         if (m_phase == Phase::Body) {
@@ -158,6 +229,7 @@ void HttpConnection::process() {
             QByteArray body = m_buffer.first(m_remaining);
             m_buffer.remove(0, m_remaining);
             m_phase = Phase::Waiting;
+            m_deadline = 0;
             const quint64 number = ++m_request;
             // The hub lives as long as the request thread, longer than any
             // worker that may still answer.
@@ -192,13 +264,19 @@ void HttpConnection::process() {
 void HttpConnection::deliver(const ApiReply& reply) {
     if (m_phase != Phase::Waiting)
         return;
-    write(reply, m_keepAlive);
+    write(reply, m_keepAlive && !m_draining);
     if (m_phase == Phase::Closing)
         return;
     m_phase = Phase::Head;
     // Requests that arrived meanwhile are still in the socket.
     m_buffer += m_socket->readAll();
+    betweenRequests();
     process();
+}
+
+void HttpConnection::betweenRequests() {
+    m_idle = m_buffer.isEmpty();
+    setDeadline(m_idle ? m_options.idleTimeoutMs : m_options.headerTimeoutMs);
 }
 
 void HttpConnection::write(const ApiReply& reply, bool keepAlive) {
@@ -225,6 +303,7 @@ void HttpConnection::write(const ApiReply& reply, bool keepAlive) {
     m_socket->flush();
     if (!keepAlive) {
         m_phase = Phase::Closing;
+        setDeadline(kClosingGraceMs);
         m_socket->disconnectFromHost();
     }
 }

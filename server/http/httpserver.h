@@ -3,6 +3,7 @@
 #include "server/http/apimessage.h"
 #include "server/http/httprequestparser.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QSslConfiguration>
@@ -14,6 +15,7 @@
 
 namespace kitabora {
 
+class ConnectionLimits;
 class Database;
 class IoThread;
 
@@ -29,8 +31,10 @@ using Respond = std::function<void(ApiReply)>;
 // database connection for the requests it answers itself.
 //
 // Everything a request is judged on before its body is read (size, access
-// key, later connection limits and time limits) goes through screen(), so
-// refusing a request never costs reading it.
+// key, Host) is decided from its head, so refusing a request never costs
+// reading it. Connections are capped per client address and in total, and
+// every request must arrive within its time limits: a flood of slow or
+// half-sent requests costs a bounded number of sockets for a bounded time.
 class HttpServer final : public QTcpServer {
     Q_OBJECT
 
@@ -39,9 +43,18 @@ public:
         int requestThreads = 2;
         std::optional<QSslConfiguration> tls;
         qsizetype maxHeadBytes = 64 * 1024;
-        // Bodies of refused requests up to this size are read and dropped so
-        // the connection can go on; a larger one closes it.
-        qsizetype maxDiscardBytes = 8 * 1024 * 1024;
+        // A larger body is refused from its Content-Length, unread. The body
+        // of a request refused for another reason is read and dropped, so
+        // that the connection can go on.
+        qsizetype maxBodyBytes = 1024 * 1024;
+        int maxConnections = 800;
+        int maxConnectionsPerClient = 64;
+        // From a request's first byte (or the connection's opening, the TLS
+        // handshake included) to the end of its head; then to the end of its
+        // body; and how long a kept-alive connection may sit idle.
+        int headerTimeoutMs = 10000;
+        int bodyTimeoutMs = 30000;
+        int idleTimeoutMs = 120000;
     };
     // From the head alone: a refusal, or none to read the body and dispatch.
     using Screen = std::function<std::optional<ApiReply>(const HttpHead&)>;
@@ -57,6 +70,10 @@ public:
     bool startThreads(QString* error);
     // Closes every connection and ends the request threads.
     void stopThreads();
+    // Stops listening, closes idle connections and lets the others finish
+    // the request they are on; true when all have closed before the deadline.
+    bool drain(QDeadlineTimer deadline);
+    int openConnections() const;
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -66,6 +83,7 @@ private:
     Options m_options;
     Screen m_screen;
     Dispatch m_dispatch;
+    std::unique_ptr<ConnectionLimits> m_limits;
     std::vector<std::unique_ptr<IoThread>> m_threads;
     std::size_t m_nextThread = 0;
 };

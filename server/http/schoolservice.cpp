@@ -4,6 +4,7 @@
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/markendpoints.h"
+#include "server/http/requestscreen.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -27,6 +28,10 @@ namespace kitabora {
 namespace {
 
 constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
+ApiReply nulRefusal() {
+    return ApiReply::error(400, u"bad_request"_s, u"Text may not hold a NUL character"_s);
+}
 
 QHostAddress addressOf(const QString& host) {
     if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
@@ -144,6 +149,8 @@ bool SchoolService::openDatabase() {
         parsed->kind = DatabaseLocation::Kind::SqliteFile;
         parsed->path = m_scratch->filePath(u"kitabora.sqlite"_s);
     }
+    if (parsed->kind == DatabaseLocation::Kind::Postgres && parsed->password.isEmpty())
+        parsed->password = m_options.databasePassword;
     m_database = std::make_unique<Database>(*parsed);
     if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
         !ensureWriteLogTables(*m_database, &error) ||
@@ -160,6 +167,13 @@ bool SchoolService::listen() {
     // Request threads only read, dispatch and write; a few keep every core
     // of the workers busy.
     http.requestThreads = threadsOr(m_options.requestThreads, qMin(4, cores / 2));
+    http.maxBodyBytes = kMaxBodyBytes;
+    http.maxConnections = m_options.maxConnections;
+    http.maxConnectionsPerClient = m_options.maxConnectionsPerClient;
+    http.headerTimeoutMs = m_options.headerTimeoutMs;
+    http.bodyTimeoutMs = m_options.bodyTimeoutMs;
+    http.idleTimeoutMs = m_options.idleTimeoutMs;
+    m_hostCheck = HostCheck(m_options.host, m_options.allowedHosts);
     if (!m_options.tlsCertificatePath.isEmpty()) {
         QString error;
         const std::optional<QSslConfiguration> configuration = tlsConfiguration(m_options, &error);
@@ -199,9 +213,39 @@ QUrl SchoolService::baseUrl() const {
     return url;
 }
 
-std::optional<ApiReply> SchoolService::screen(const HttpHead&) const {
-    // Size is checked by the HTTP layer; the access key is checked with the
-    // user, after the body, as every refusal so far has been.
+bool SchoolService::stop(int graceMs) {
+    if (!m_listener)
+        return true;
+    return m_listener->drain(QDeadlineTimer(graceMs));
+}
+
+std::optional<ApiReply> SchoolService::screen(const HttpHead& head) const {
+    // Size is checked by the HTTP layer. The rest that the head alone
+    // decides is decided here, before a byte of the body is read.
+    const QByteArray hostHeader = head.header("Host");
+    if (hostHeader.isEmpty()) {
+        if (head.minorVersion >= 1)
+            return ApiReply::error(400, u"bad_request"_s, u"A Host header is required"_s);
+    } else {
+        const std::optional<QString> host = hostOfHeader(hostHeader);
+        if (!host || !m_hostCheck.allows(*host))
+            return ApiReply::error(421, u"wrong_host"_s,
+                                   u"This service does not answer to that host name; start it with "
+                                   u"--allowed-host to add one"_s);
+    }
+    if (targetHoldsNul(head.target))
+        return nulRefusal();
+    const qsizetype query = head.target.indexOf('?');
+    const QString path = QString::fromUtf8(
+        QByteArray::fromPercentEncoding(query < 0 ? head.target : head.target.first(query)));
+    // The gateway's delivery reports carry a token of their own instead.
+    if (!DeliveryReportEndpoint::isDeliveryReportPath(path)) {
+        ApiRequest keyOnly;
+        keyOnly.headers = {
+            {QByteArray("X-Kitabora-Access-Key"), head.header("X-Kitabora-Access-Key")}};
+        if (std::optional<ApiReply> refusal = m_gatekeeper->refuseWithoutAccessKey(keyOnly))
+            return refusal;
+    }
     return std::nullopt;
 }
 
@@ -223,6 +267,8 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
     if (request.body.size() > kMaxBodyBytes)
         return ApiReply::error(413, u"payload_too_large"_s,
                                u"Request bodies are limited to 1 MiB"_s);
+    if (jsonHoldsNul(request.body) || request.path.contains(QChar(0)))
+        return nulRefusal();
     if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
         return m_deliveryReports.handle(database, m_writes, request);
     if (Gatekeeper::needsNoUser(request))

@@ -5,6 +5,7 @@
 #include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/httpserver.h"
+#include "server/http/requestscreen.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
@@ -40,6 +41,10 @@ public:
     // On failure nothing listens and errorString() says why.
     bool start();
     QString errorString() const { return m_error; }
+    // Stops listening and lets the requests in flight finish and be
+    // answered, for at most graceMs; true when every connection closed in
+    // time. The service can then be destroyed.
+    bool stop(int graceMs = 15000);
 
     // The port actually listened on (the chosen one when 0 was asked for).
     quint16 port() const;
@@ -76,6 +81,7 @@ private:
     std::unique_ptr<Database> m_database;
     std::unique_ptr<Gatekeeper> m_gatekeeper;
     std::unique_ptr<AccessRules> m_rules;
+    HostCheck m_hostCheck;
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
     DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};

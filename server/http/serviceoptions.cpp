@@ -1,5 +1,7 @@
 #include "server/http/serviceoptions.h"
 
+#include "server/storage/sqldialect.h"
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QHostAddress>
@@ -41,6 +43,27 @@ std::optional<QByteArray> readAccessKey(const QString& path, QString* error) {
     return key;
 }
 
+std::optional<QString> readPassword(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = u"Cannot read the database password file %1: %2"_s.arg(path, file.errorString());
+        return std::nullopt;
+    }
+    // One line; the line end an editor leaves is not part of the password.
+    QByteArray text = file.readAll();
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    return QString::fromUtf8(text);
+}
+
+std::optional<int> positiveCount(const QString& text, int most) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > most)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 ParsedOptions parseServiceOptions(const QStringList& arguments,
@@ -52,9 +75,22 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         u"listen"_s, u"Address and port to listen on (default 127.0.0.1:8787)."_s, u"host:port"_s);
     const QCommandLineOption database(
         u"database"_s,
-        u"SQLite file, :memory:, or postgres://user:password@host:port/database "
-        u"(default: a SQLite file in the user's data folder)."_s,
+        u"SQLite file, :memory:, or postgres://user@host:port/database "
+        u"(default: a SQLite file in the user's data folder). The PostgreSQL password comes "
+        u"from PGPASSWORD or --database-password-file."_s,
         u"location"_s);
+    const QCommandLineOption passwordFile(u"database-password-file"_s,
+                                          u"File holding the PostgreSQL password."_s, u"file"_s);
+    const QCommandLineOption allowedHost(
+        u"allowed-host"_s,
+        u"A host name clients may address the service by, besides its listening address "
+        u"(repeat for more)."_s,
+        u"name"_s);
+    const QCommandLineOption maxConnections(
+        u"max-connections"_s, u"Open connections allowed in total (default 800)."_s, u"count"_s);
+    const QCommandLineOption maxPerClient(
+        u"max-connections-per-client"_s,
+        u"Open connections allowed from one client address (default 64)."_s, u"count"_s);
     const QCommandLineOption seed(
         u"seed"_s, u"Data for a new database: demo or large (default demo)."_s, u"kind"_s);
     const QCommandLineOption largeStudents(
@@ -72,7 +108,8 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         u"callback_token); KITABORA_SMS_* variables override it. Default: the built-in "
         u"simulator."_s,
         u"file"_s);
-    parser.addOptions({listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile, smsConfig});
+    parser.addOptions({listen, database, passwordFile, seed, largeStudents, tlsCert, tlsKey,
+                       keyFile, smsConfig, allowedHost, maxConnections, maxPerClient});
 
     ParsedOptions result;
     if (!parser.parse(arguments)) {
@@ -94,6 +131,45 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         return result;
     }
     options.database = parser.value(database);
+    if (const auto location = DatabaseLocation::parse(options.database, nullptr);
+        location && !location->password.isEmpty()) {
+        result.error = u"Put the PostgreSQL password in PGPASSWORD or a file named by "
+                       u"--database-password-file, not in --database: every user of this "
+                       u"computer can read the command line"_s;
+        return result;
+    }
+    if (parser.isSet(passwordFile)) {
+        const std::optional<QString> password =
+            readPassword(parser.value(passwordFile), &result.error);
+        if (!password)
+            return result;
+        options.databasePassword = *password;
+    } else {
+        options.databasePassword = environment.value(u"PGPASSWORD"_s);
+    }
+    for (const QString& name : parser.values(allowedHost)) {
+        if (name.trimmed().isEmpty()) {
+            result.error = u"--allowed-host expects a host name"_s;
+            return result;
+        }
+        options.allowedHosts << name.trimmed().toLower();
+    }
+    if (parser.isSet(maxConnections)) {
+        const std::optional<int> count = positiveCount(parser.value(maxConnections), 1000000);
+        if (!count) {
+            result.error = u"--max-connections expects a count from 1 to 1000000"_s;
+            return result;
+        }
+        options.maxConnections = *count;
+    }
+    if (parser.isSet(maxPerClient)) {
+        const std::optional<int> count = positiveCount(parser.value(maxPerClient), 1000000);
+        if (!count) {
+            result.error = u"--max-connections-per-client expects a count from 1 to 1000000"_s;
+            return result;
+        }
+        options.maxConnectionsPerClient = *count;
+    }
     if (parser.isSet(seed)) {
         const std::optional<SeedKind> kind = seedKindFromText(parser.value(seed));
         if (!kind) {

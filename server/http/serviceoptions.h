@@ -17,6 +17,9 @@ struct ServiceOptions {
     // ":memory:", a SQLite file, or postgres://user:password@host:port/database;
     // empty means the SQLite file in the user's data folder.
     QString database;
+    // The PostgreSQL password: from --database-password-file or PGPASSWORD,
+    // never from the command line, where every user of the machine can read it.
+    QString databasePassword;
     SeedKind seed = SeedKind::Demo;
     int largeSchoolStudents = 2000; // the size of the large school of --seed large
     QString tlsCertificatePath;     // PEM
@@ -27,6 +30,18 @@ struct ServiceOptions {
     // ones; 0 sizes them from the machine's cores.
     int requestThreads = 0;
     int workerThreads = 0;
+    // Host names a request may be addressed to besides the listening
+    // address (and, on loopback, the loopback names): a web page cannot
+    // reach the service by pointing a name of its own at this address.
+    QStringList allowedHosts;
+    // What one client, and all clients together, may hold open; what a
+    // request may take to arrive. They keep a flood of half-sent requests
+    // from shutting everybody else out.
+    int maxConnections = 800;
+    int maxConnectionsPerClient = 64;
+    int headerTimeoutMs = 10000;
+    int bodyTimeoutMs = 30000;
+    int idleTimeoutMs = 120000; // a kept-alive connection with nothing to do
 };
 
 struct ParsedOptions {

@@ -45,7 +45,9 @@ QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
 }
 
 bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents) {
-    Transaction transaction(database);
+    // Written at once: see Database::ensureSchema.
+    const StartupWait wait(database);
+    Transaction transaction(database, Transaction::Kind::Write);
     if (!transaction.isActive()) {
         if (error)
             *error = u"Cannot start the seeding transaction"_s;

@@ -1,5 +1,7 @@
 #include "server/storage/database.h"
 
+#include "server/storage/postgresdriver.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -64,11 +66,13 @@ Database::~Database() {
 }
 
 bool Database::open(QString* error) {
-    if (!QSqlDatabase::isDriverAvailable(m_dialect->driverName())) {
+    std::unique_ptr<QSqlDriver> driver = m_dialect->createDriver();
+    if (!driver && !QSqlDatabase::isDriverAvailable(m_dialect->driverName())) {
         setError(error, u"The database driver %1 is not installed"_s.arg(m_dialect->driverName()));
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
+    QSqlDatabase db = driver ? QSqlDatabase::addDatabase(driver.release(), m_connectionName)
+                             : QSqlDatabase::addDatabase(m_dialect->driverName(), m_connectionName);
     m_dialect->configure(db, m_location);
     if (!db.open()) {
         setError(error, u"Cannot open %1: %2"_s.arg(m_location.describe(), db.lastError().text()));
@@ -78,11 +82,13 @@ bool Database::open(QString* error) {
         if (!exec(statement, error))
             return false;
     }
+    if (const auto* postgres = qobject_cast<const PostgresDriver*>(db.driver())) {
+        m_postgres = postgres->connection();
+        return true;
+    }
     const QVariant handle = db.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
         m_sqlite = *static_cast<sqlite3* const*>(handle.constData());
-    else if (qstrcmp(handle.typeName(), "PGconn*") == 0)
-        m_postgres = *static_cast<PGconn* const*>(handle.constData());
     return true;
 }
 
@@ -122,7 +128,11 @@ QSqlQuery& Database::prepared(const QString& sql) const {
 }
 
 bool Database::ensureSchema(QString* error) {
-    Transaction transaction(*this);
+    // A write transaction from the start: services starting together on one
+    // new file queue for the write lock instead of failing half-way when
+    // another one has written since they first read.
+    const StartupWait wait(*this);
+    Transaction transaction(*this, Transaction::Kind::Write);
     // Services starting together on one PostgreSQL database take turns.
     const QString lock = m_dialect->seedLockStatement();
     if (!lock.isEmpty() && !exec(lock, error))
@@ -187,6 +197,19 @@ bool Database::exec(const QString& statement, QString* error) const {
         return true;
     setError(error, query.lastError().text());
     return false;
+}
+
+StartupWait::StartupWait(const Database& database)
+    : m_database(database) {
+    const QString statement = database.dialect().busyTimeoutStatement(10 * 60 * 1000);
+    if (!statement.isEmpty())
+        database.exec(statement, nullptr);
+}
+
+StartupWait::~StartupWait() {
+    const QString statement = m_database.dialect().busyTimeoutStatement(0);
+    if (!statement.isEmpty())
+        m_database.exec(statement, nullptr);
 }
 
 Transaction::Transaction(Database& database, Kind kind)

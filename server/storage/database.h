@@ -78,6 +78,20 @@ private:
     mutable std::map<QString, QSqlQuery> m_queries; // references stay valid
 };
 
+// While a service starts (creating the schema, seeding), another starting on
+// the same SQLite file may hold the write lock for as long as its seeding
+// takes: for that time, wait as long as that instead of failing.
+class StartupWait {
+public:
+    explicit StartupWait(const Database& database);
+    ~StartupWait();
+    StartupWait(const StartupWait&) = delete;
+    StartupWait& operator=(const StartupWait&) = delete;
+
+private:
+    const Database& m_database;
+};
+
 // Rolls back unless committed: an error half-way through a write changes nothing.
 class Transaction {
 public:

@@ -1,11 +1,19 @@
 #include "server/storage/postgresdialect.h"
 
+#include "server/storage/postgresdriver.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
 QString PostgresDialect::driverName() const {
     return u"QPSQL"_s;
+}
+
+// Values must reach PostgreSQL as parameters, which Qt's own driver does
+// not do (see PostgresDriver).
+std::unique_ptr<QSqlDriver> PostgresDialect::createDriver() const {
+    return std::make_unique<PostgresDriver>();
 }
 
 QString PostgresDialect::columnType(ColumnType type) const {

@@ -7,6 +7,7 @@ namespace kitabora {
 class PostgresDialect final : public SqlDialect {
 public:
     QString driverName() const override;
+    std::unique_ptr<QSqlDriver> createDriver() const override;
     QString columnType(ColumnType type) const override;
     void configure(QSqlDatabase& db, const DatabaseLocation& location) const override;
     QStringList sessionSetup(const DatabaseLocation& location) const override;

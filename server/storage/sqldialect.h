@@ -3,6 +3,7 @@
 #include "server/storage/schema.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -35,6 +36,9 @@ public:
     virtual ~SqlDialect() = default;
 
     virtual QString driverName() const = 0;
+    // The driver to open connections with, when it is not Qt's own of
+    // driverName() (null then).
+    virtual std::unique_ptr<QSqlDriver> createDriver() const { return nullptr; }
     virtual QString columnType(ColumnType type) const = 0;
     // Connection parameters of the location.
     virtual void configure(QSqlDatabase& db, const DatabaseLocation& location) const = 0;
@@ -48,6 +52,9 @@ public:
     // lock at once where reading first and writing later could fail when
     // another connection writes in between.
     virtual QString beginWriteStatement() const = 0;
+    // Sets how long a statement waits for another connection's lock
+    // (0: back to the usual wait); empty where the database waits anyway.
+    virtual QString busyTimeoutStatement(int) const { return {}; }
 
     // Identifiers come from the fixed schema only; quoting keeps words such
     // as "key" and "position" usable as column names on every database.

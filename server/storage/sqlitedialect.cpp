@@ -4,6 +4,14 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
+namespace {
+
+// A second process on the same file waits this long for the writer instead
+// of failing at once.
+constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace
+
 QString SqliteDialect::driverName() const {
     return u"QSQLITE"_s;
 }
@@ -25,8 +33,7 @@ QString SqliteDialect::columnType(ColumnType type) const {
 void SqliteDialect::configure(QSqlDatabase& db, const DatabaseLocation& location) const {
     db.setDatabaseName(location.kind == DatabaseLocation::Kind::SqliteMemory ? u":memory:"_s
                                                                              : location.path);
-    // A second process on the same file waits for the writer instead of failing at once.
-    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(kBusyTimeoutMs));
 }
 
 QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const {
@@ -42,6 +49,10 @@ QStringList SqliteDialect::sessionSetup(const DatabaseLocation& location) const 
 
 QString SqliteDialect::beginWriteStatement() const {
     return u"BEGIN IMMEDIATE"_s;
+}
+
+QString SqliteDialect::busyTimeoutStatement(int milliseconds) const {
+    return u"PRAGMA busy_timeout = %1"_s.arg(milliseconds > 0 ? milliseconds : kBusyTimeoutMs);
 }
 
 QString SqliteDialect::seedLockStatement() const {

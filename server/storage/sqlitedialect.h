@@ -12,6 +12,7 @@ public:
     QStringList sessionSetup(const DatabaseLocation& location) const override;
     QString seedLockStatement() const override;
     QString beginWriteStatement() const override;
+    QString busyTimeoutStatement(int milliseconds) const override;
 };
 
 } // namespace kitabora

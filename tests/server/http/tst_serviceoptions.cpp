@@ -28,9 +28,17 @@ private Q_SLOTS:
         QTest::newRow("memory database, large seed")
             << QStringList{u"--database"_s, u":memory:"_s, u"--seed"_s, u"large"_s}
             << u"127.0.0.1"_s << 8787 << u":memory:"_s << true;
-        QTest::newRow("postgres") << QStringList{u"--database=postgres://k:pw@db:5432/kitabora"_s}
-                                  << u"127.0.0.1"_s << 8787 << u"postgres://k:pw@db:5432/kitabora"_s
+        QTest::newRow("postgres") << QStringList{u"--database=postgres://k@db:5432/kitabora"_s}
+                                  << u"127.0.0.1"_s << 8787 << u"postgres://k@db:5432/kitabora"_s
                                   << false;
+        // Every user of the machine can read a command line.
+        QTest::newRow("postgres password on the command line")
+            << QStringList{u"--database=postgres://k:pw@db:5432/kitabora"_s} << QString() << 0
+            << QString() << false;
+        QTest::newRow("connection cap of zero")
+            << QStringList{u"--max-connections"_s, u"0"_s} << QString() << 0 << QString() << false;
+        QTest::newRow("empty allowed host")
+            << QStringList{u"--allowed-host"_s, u" "_s} << QString() << 0 << QString() << false;
         QTest::newRow("listen without port")
             << QStringList{u"--listen"_s, u"127.0.0.1"_s} << QString() << 0 << QString() << false;
         QTest::newRow("port out of range") << QStringList{u"--listen"_s, u"127.0.0.1:70000"_s}
@@ -89,6 +97,44 @@ private Q_SLOTS:
         QVERIFY(!parseServiceOptions(
                      {u"kitabora-service"_s, u"--access-key-file"_s, empty.fileName()}, {})
                      .options);
+    }
+
+    void databasePasswordSources() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"pgpass"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(" from the file \n");
+        file.close();
+        QProcessEnvironment environment;
+        environment.insert(u"PGPASSWORD"_s, u"from-the-environment"_s);
+        const QStringList base{u"kitabora-service"_s, u"--database"_s, u"postgres://k@db/s"_s};
+
+        QCOMPARE(parseServiceOptions(base, environment).options->databasePassword,
+                 u"from-the-environment"_s);
+        // The file wins; only its line end is not part of the password.
+        QCOMPARE(parseServiceOptions(base + QStringList{u"--database-password-file"_s, path},
+                                     environment)
+                     .options->databasePassword,
+                 u" from the file "_s);
+        QVERIFY(!parseServiceOptions(
+                     base + QStringList{u"--database-password-file"_s, dir.filePath(u"none"_s)},
+                     environment)
+                     .options);
+        QVERIFY(parseServiceOptions(base, {}).options->databasePassword.isEmpty());
+    }
+
+    void limitsAndHosts() {
+        const auto parsed = parseServiceOptions({u"kitabora-service"_s, u"--allowed-host"_s,
+                                                 u"Kitabora.School.LAN"_s, u"--allowed-host"_s,
+                                                 u"10.0.0.5"_s, u"--max-connections"_s, u"300"_s,
+                                                 u"--max-connections-per-client"_s, u"20"_s},
+                                                {});
+        QVERIFY2(parsed.options, qPrintable(parsed.error));
+        QCOMPARE(parsed.options->allowedHosts,
+                 (QStringList{u"kitabora.school.lan"_s, u"10.0.0.5"_s}));
+        QCOMPARE(parsed.options->maxConnections, 300);
+        QCOMPARE(parsed.options->maxConnectionsPerClient, 20);
     }
 
     void listenPolicy_data() {
