@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtDebug>
 #include <chrono>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,8 @@ namespace {
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // A connection told to close that the client does not let go of.
 constexpr int kClosingGraceMs = 2000;
+// What is read and dropped, at most, after refusing a body too large to read.
+constexpr qint64 kLingerBytes = 4 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
@@ -132,7 +135,7 @@ void HttpConnection::expireIfLate(qint64 time) {
     m_deadline = 0;
     const auto* ssl = qobject_cast<QSslSocket*>(m_socket);
     // Nothing of a request has come (or no TLS session to answer in): no answer.
-    const bool quietly = m_phase == Phase::Closing ||
+    const bool quietly = m_phase == Phase::Closing || m_lingering ||
                          (m_phase == Phase::Head && m_buffer.isEmpty()) ||
                          (ssl && !ssl->isEncrypted());
     if (quietly) {
@@ -200,12 +203,17 @@ void HttpConnection::process() {
             else if (m_screen)
                 refusal = m_screen(m_head);
             if (refusal) {
-                // The body is never kept; one within the limit is read and
-                // dropped so that the connection can go on, a larger one
-                // closes it unread.
-                const bool goOn = m_keepAlive && !tooLarge;
-                write(*refusal, goOn);
-                if (!goOn)
+                // The body is never kept. One within the limit is read and
+                // dropped so that the connection can go on. After a larger
+                // one's refusal the connection only lingers: a client that
+                // sent its body before reading sees the answer instead of a
+                // reset, and the rest of the body is never read.
+                if (tooLarge) {
+                    writeAndLinger(*refusal);
+                    continue;
+                }
+                write(*refusal, m_keepAlive);
+                if (!m_keepAlive)
                     break;
                 m_phase = Phase::Discard;
                 continue;
@@ -219,6 +227,11 @@ void HttpConnection::process() {
             m_remaining -= dropped;
             if (m_remaining > 0)
                 break;
+            if (m_lingering) {
+                m_socket->abort();
+                close();
+                break;
+            }
             m_phase = Phase::Head;
             betweenRequests();
             continue;
@@ -279,7 +292,7 @@ void HttpConnection::betweenRequests() {
     setDeadline(m_idle ? m_options.idleTimeoutMs : m_options.headerTimeoutMs);
 }
 
-void HttpConnection::write(const ApiReply& reply, bool keepAlive) {
+void HttpConnection::write(const ApiReply& reply, bool keepAlive, bool thenClose) {
     QByteArray head;
     head.reserve(160);
     head += "HTTP/1.1 ";
@@ -301,11 +314,24 @@ void HttpConnection::write(const ApiReply& reply, bool keepAlive) {
         m_socket->write(reply.body);
     }
     m_socket->flush();
-    if (!keepAlive) {
+    if (!keepAlive && thenClose) {
         m_phase = Phase::Closing;
         setDeadline(kClosingGraceMs);
         m_socket->disconnectFromHost();
     }
+}
+
+void HttpConnection::writeAndLinger(const ApiReply& reply) {
+    write(reply, false, false);
+    m_lingering = true;
+    m_phase = Phase::Discard;
+    m_remaining = qMin<qint64>(m_remaining, kLingerBytes);
+    setDeadline(kClosingGraceMs);
+    // The answer, then the end of what the service sends; what the client
+    // still sends is dropped until it stops, the linger's bytes run out, or
+    // its time does.
+    if (!qobject_cast<QSslSocket*>(m_socket) && m_socket->bytesToWrite() == 0)
+        ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
 }
 
 void HttpConnection::close() {

@@ -52,7 +52,10 @@ private:
     void readSocket();
     void process();
     void respondNow(const ApiReply& reply, bool keepAlive);
-    void write(const ApiReply& reply, bool keepAlive);
+    // Without keepAlive the answer says so and, with thenClose, the
+    // connection closes once it is out.
+    void write(const ApiReply& reply, bool keepAlive, bool thenClose = true);
+    void writeAndLinger(const ApiReply& reply);
     void close();
     void setDeadline(int milliseconds);
     void betweenRequests();
@@ -69,9 +72,10 @@ private:
     qint64 m_remaining = 0; // body bytes still to read or drop
     bool m_keepAlive = true;
     bool m_processing = false;
-    bool m_idle = false;     // between requests, nothing of the next one read
-    bool m_draining = false; // no request after the one in flight
-    qint64 m_deadline = 0;   // on now()'s clock; 0 while a request is answered
+    bool m_idle = false;      // between requests, nothing of the next one read
+    bool m_draining = false;  // no request after the one in flight
+    bool m_lingering = false; // refused, dropping what still comes, then closing
+    qint64 m_deadline = 0;    // on now()'s clock; 0 while a request is answered
     std::shared_ptr<std::atomic<bool>> m_gone;
     CountedAs m_counted;
     quint64 m_request = 0; // the number of the request in flight
