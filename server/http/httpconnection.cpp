@@ -134,8 +134,9 @@ void HttpConnection::expireIfLate(qint64 time) {
         return;
     m_deadline = 0;
     const auto* ssl = qobject_cast<QSslSocket*>(m_socket);
-    // Nothing of a request has come (or no TLS session to answer in): no answer.
-    const bool quietly = m_phase == Phase::Closing || m_lingering ||
+    // Nothing of a request has come, its answer has already gone (a body
+    // being dropped), or there is no TLS session to answer in: no answer.
+    const bool quietly = m_phase == Phase::Closing || m_phase == Phase::Discard ||
                          (m_phase == Phase::Head && m_buffer.isEmpty()) ||
                          (ssl && !ssl->isEncrypted());
     if (quietly) {

@@ -235,6 +235,8 @@ std::optional<ApiReply> SchoolService::screen(const HttpHead& head) const {
     }
     if (targetHoldsNul(head.target))
         return nulRefusal();
+    if (m_options.accessKey.isEmpty())
+        return std::nullopt;
     const qsizetype query = head.target.indexOf('?');
     const QString path = QString::fromUtf8(
         QByteArray::fromPercentEncoding(query < 0 ? head.target : head.target.first(query)));
