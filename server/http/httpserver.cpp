@@ -235,6 +235,12 @@ void HttpServer::incomingConnection(qintptr descriptor) {
                 ::send(int(descriptor), reply.constData(), size_t(reply.size()),
                        MSG_DONTWAIT | MSG_NOSIGNAL);
             ::shutdown(int(descriptor), SHUT_WR);
+            // A request already here, left unread, would turn the close into
+            // a reset that can overtake the answer: drop what is there.
+            char sink[4096];
+            for (int i = 0; i < 16 && ::recv(int(descriptor), sink, sizeof sink, MSG_DONTWAIT) > 0;
+                 ++i) {
+            }
         }
         ::close(int(descriptor));
         return;
