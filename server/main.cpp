@@ -1,3 +1,4 @@
+#include "server/auth/initcommand.h"
 #include "server/http/schoolservice.h"
 #include "server/http/serviceoptions.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (kitabora::isInitCommand(QCoreApplication::arguments()))
+        return kitabora::runInitCommand(QCoreApplication::arguments(), out, err);
     const kitabora::ParsedOptions parsed = kitabora::parseServiceOptions(
         QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
     if (parsed.helpRequested) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/auth/signinlimiter.h"
 #include "server/http/answercache.h"
 #include "server/http/authorisation.h"
 #include "server/http/deliveryreportendpoint.h"
@@ -81,6 +82,7 @@ private:
     DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
     ServiceRouter m_router;
     AnswerCache m_answers;
+    SignInLimiter m_signInLimiter;
     std::unique_ptr<WorkerPool> m_workers;
     std::unique_ptr<HttpServer> m_listener;
 };
