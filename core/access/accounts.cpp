@@ -1,7 +1,7 @@
 #include "core/access/accounts.h"
 
-#include "core/school/structure.h"
 #include "core/people/students.h"
+#include "core/school/structure.h"
 #include "core/store/stores.h"
 
 using namespace Qt::StringLiterals;

@@ -16,8 +16,7 @@ QString stamp(const QDateTime& moment) {
     return moment.toUTC().toString(Qt::ISODate);
 }
 
-bool run(const Database& database, const QString& sql, const QVariantList& values,
-         QString* error) {
+bool run(const Database& database, const QString& sql, const QVariantList& values, QString* error) {
     QSqlQuery& query = database.prepared(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);

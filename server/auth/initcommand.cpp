@@ -28,9 +28,8 @@ struct InitRequest {
 
 std::optional<InitRequest> parse(const QStringList& arguments, QString* error) {
     QCommandLineParser parser;
-    const QCommandLineOption database(u"database"_s,
-                                      u"SQLite file or postgres://user@host:port/database."_s,
-                                      u"location"_s);
+    const QCommandLineOption database(
+        u"database"_s, u"SQLite file or postgres://user@host:port/database."_s, u"location"_s);
     const QCommandLineOption schoolName(u"school-name"_s, u"The school's name."_s, u"name"_s);
     const QCommandLineOption schoolCode(u"school-code"_s,
                                         u"Short code, 2 to 12 letters or digits."_s, u"code"_s);
@@ -42,8 +41,8 @@ std::optional<InitRequest> parse(const QStringList& arguments, QString* error) {
                                             u"e-mail"_s);
     const QCommandLineOption principalPhone(u"principal-phone"_s, u"The principal's phone."_s,
                                             u"phone"_s);
-    parser.addOptions({database, schoolName, schoolCode, schoolType, principalName,
-                       principalEmail, principalPhone});
+    parser.addOptions({database, schoolName, schoolCode, schoolType, principalName, principalEmail,
+                       principalPhone});
     QStringList rest = arguments;
     rest.removeAt(1); // "init"
     if (!parser.parse(rest)) {
@@ -66,8 +65,8 @@ std::optional<InitRequest> parse(const QStringList& arguments, QString* error) {
         *error = u"--school-code expects 2 to 12 letters or digits"_s;
         return std::nullopt;
     }
-    const QString type = parser.value(schoolType).isEmpty() ? u"secondary"_s
-                                                            : parser.value(schoolType);
+    const QString type =
+        parser.value(schoolType).isEmpty() ? u"secondary"_s : parser.value(schoolType);
     if (type != u"secondary" && type != u"primary") {
         *error = u"--school-type expects secondary or primary"_s;
         return std::nullopt;
@@ -115,8 +114,7 @@ bool createSchoolDatabase(const InitRequest& request, const QString& password, Q
     }
     Stores stores;
     stores.structure.schools = {request.school};
-    stores.structure.settings.insert(request.school.id,
-                                     schoolSettings(stores, request.school.id));
+    stores.structure.settings.insert(request.school.id, schoolSettings(stores, request.school.id));
     if (const std::optional<QString> problem = accountProblem(stores, request.principal)) {
         *error = u"The principal's "_s + *problem;
         return false;
@@ -127,8 +125,8 @@ bool createSchoolDatabase(const InitRequest& request, const QString& password, Q
         *error = u"The password could not be hashed"_s;
         return false;
     }
-    return writeBootstrap(database, request.school.id,
-                          bootstrapPayload(stores, request.school.id), error) &&
+    return writeBootstrap(database, request.school.id, bootstrapPayload(stores, request.school.id),
+                          error) &&
            storePasswordHash(database, request.principal.id, hash, error) &&
            writeSignInMode(database, SignInMode::Password, error) &&
            database.setMetaValue(u"seeded"_s, u"school"_s, error) && transaction.commit(error);

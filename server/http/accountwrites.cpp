@@ -95,8 +95,7 @@ WriteKind addAccountWrite() {
                                                    ? read.list(u"assignments"_s, 50)
                                                    : QJsonArray();
                 for (qsizetype i = 0; read.ok() && i < assignments.size(); ++i) {
-                    PayloadReader part(assignments[i].toObject(),
-                                       u"assignments[%1]."_s.arg(i));
+                    PayloadReader part(assignments[i].toObject(), u"assignments[%1]."_s.arg(i));
                     account.assignments.append(assignmentFrom(part));
                     if (!part.ok())
                         return part.refusal();
@@ -179,9 +178,9 @@ WriteKind changeOwnPasswordWrite() {
                 const QByteArray nextText = next.toString().toUtf8();
                 if (read.ok() && (next.toString().size() < kMinimumPasswordLength ||
                                   nextText.size() > kMaximumPasswordLength))
-                    read.refuse(u"newPassword"_s, u"must be %1 to %2 characters"_s.arg(
-                                                      kMinimumPasswordLength)
-                                                      .arg(kMaximumPasswordLength));
+                    read.refuse(u"newPassword"_s,
+                                u"must be %1 to %2 characters"_s.arg(kMinimumPasswordLength)
+                                    .arg(kMaximumPasswordLength));
                 if (!read.ok())
                     return read.refusal();
                 QString error;

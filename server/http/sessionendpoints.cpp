@@ -120,8 +120,8 @@ ApiReply passwordSignInReply(Database& database, const ApiRequest& request, Sign
         matches = passwordMatches(hash, password);
     if (!user || hash.isEmpty() || !matches) {
         limiter.recordFailure(userId, now);
-        auditSession(database, user ? user->schoolId : QString(), userId,
-                     u"session.sign-in-failed"_s);
+        // An unknown account belongs to no school: an empty (not a null) id.
+        auditSession(database, user ? user->schoolId : u""_s, userId, u"session.sign-in-failed"_s);
         return ApiReply::error(401, u"unauthenticated"_s, u"Wrong user or password"_s);
     }
     limiter.recordSuccess(userId);
