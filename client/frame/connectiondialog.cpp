@@ -63,9 +63,9 @@ ConnectionDialog::ConnectionDialog(ApiClient& api, QSettings& settings, AccessKe
     browse->setAccessibleName(u"Browse…"_s);
     browse->setProperty("variant", u"outline"_s);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, u"School certificate authority"_s, QString(),
-            u"Certificates (*.pem *.crt);;All files (*)"_s);
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, u"School certificate authority"_s, QString(),
+                                         u"Certificates (*.pem *.crt);;All files (*)"_s);
         if (!chosen.isEmpty())
             m_authority->setText(chosen);
     });

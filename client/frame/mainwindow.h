@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/api/accesskeystore.h"
+
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,7 +20,6 @@ class Toasts;
 class Changes;
 class ScreenRegistry;
 class Gate;
-class AccessKeyStore;
 
 // The whole client in one window: the stores, the service client, the user
 // and school contexts, navigation, toasts and the gate. The shell creates

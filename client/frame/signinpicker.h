@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/api/apierror.h"
+#include "client/frame/passwordprompt.h"
 #include "client/session/signinaccounts.h"
 
 #include <QPointer>

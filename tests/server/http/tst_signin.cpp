@@ -60,10 +60,11 @@ private:
     }
     // A new account of the school made by the principal; its one-time password.
     QString addAccount(const QString& principalToken, const QString& role, QString* id) {
-        const HttpAnswer added = asUser(
-            "POST", u"/api/writes/account-add"_s, u"usr-001"_s, principalToken,
-            {{u"name"_s, u"Peter Otieno"_s}, {u"email"_s, u"peter@kilima.ac.ke"_s},
-             {u"role"_s, role}});
+        const HttpAnswer added =
+            asUser("POST", u"/api/writes/account-add"_s, u"usr-001"_s, principalToken,
+                   {{u"name"_s, u"Peter Otieno"_s},
+                    {u"email"_s, u"peter@kilima.ac.ke"_s},
+                    {u"role"_s, role}});
         *id = added.json()[u"user"_s][u"id"_s].toString();
         return added.json()[u"oneTimePassword"_s].toString();
     }
@@ -88,12 +89,12 @@ private Q_SLOTS:
         m_principalPassword = match.captured(1);
 
         // A second init on the same database changes nothing.
-        QCOMPARE(runInitCommand({u"kitabora-service"_s, u"init"_s, u"--database"_s, file,
-                                 u"--school-name"_s, u"Other"_s, u"--school-code"_s, u"oth"_s,
-                                 u"--principal-name"_s, u"X Y"_s, u"--principal-email"_s,
-                                 u"x@y.ke"_s},
-                                out, err),
-                 1);
+        QCOMPARE(
+            runInitCommand({u"kitabora-service"_s, u"init"_s, u"--database"_s, file,
+                            u"--school-name"_s, u"Other"_s, u"--school-code"_s, u"oth"_s,
+                            u"--principal-name"_s, u"X Y"_s, u"--principal-email"_s, u"x@y.ke"_s},
+                           out, err),
+            1);
 
         ServiceOptions options;
         options.port = 0;
@@ -125,10 +126,10 @@ private Q_SLOTS:
         QFETCH(QString, userId);
         QFETCH(QJsonValue, password);
         QFETCH(int, status);
-        const QJsonValue sent = password.toString().contains(u'*')
-                                    ? QJsonValue(password.toString().replace(
-                                          u"*"_s, m_principalPassword))
-                                    : password;
+        const QJsonValue sent =
+            password.toString().contains(u'*')
+                ? QJsonValue(password.toString().replace(u"*"_s, m_principalPassword))
+                : password;
         const HttpAnswer answer =
             m_client->send("POST", u"/api/session/sign-in"_s, std::nullopt,
                            json({{u"userId"_s, userId}, {u"password"_s, sent}}));
@@ -180,9 +181,9 @@ private Q_SLOTS:
         QVERIFY(locked.errorMessage().contains(u"try again in"_s));
         // Other accounts are not held up.
         QCOMPARE(signIn(u"usr-001"_s, m_principalPassword).status, 200);
-        const QString audit = storedText(
-            *m_service->database(),
-            u"SELECT kind FROM audit_log WHERE user_id = '%1' ORDER BY seq"_s.arg(id));
+        const QString audit =
+            storedText(*m_service->database(),
+                       u"SELECT kind FROM audit_log WHERE user_id = '%1' ORDER BY seq"_s.arg(id));
         QCOMPARE(audit.count(u"session.sign-in-failed"_s), 5);
     }
 
@@ -229,13 +230,12 @@ private Q_SLOTS:
         QCOMPARE(first.status, 200);
         const QString password = first.json()[u"oneTimePassword"_s].toString();
         QVERIFY(!password.isEmpty());
-        const HttpAnswer retried = m_client->send(
-            "POST", u"/api/writes/account-reset-password"_s, u"usr-001"_s, body, headers);
+        const HttpAnswer retried = m_client->send("POST", u"/api/writes/account-reset-password"_s,
+                                                  u"usr-001"_s, body, headers);
         QVERIFY(!retried.json().contains(u"oneTimePassword"_s));
-        const QString kept = storedText(*m_service->database(),
-                                        u"SELECT answer FROM applied_writes"_s) +
-                             storedText(*m_service->database(),
-                                        u"SELECT rows_after FROM audit_log"_s);
+        const QString kept =
+            storedText(*m_service->database(), u"SELECT answer FROM applied_writes"_s) +
+            storedText(*m_service->database(), u"SELECT rows_after FROM audit_log"_s);
         QVERIFY(!kept.contains(password));
         // The reset ended the principal's sessions too.
         QCOMPARE(asUser("GET", u"/api/session"_s, u"usr-001"_s, token).status, 401);
@@ -298,8 +298,9 @@ private Q_SLOTS:
         QCOMPARE(m_client->get(u"/api/session"_s, u"usr-001"_s).status, 200);
         const HttpAnswer list = m_client->get(u"/api/sign-in/accounts"_s, std::nullopt);
         QCOMPARE(list.json()[u"mode"_s].toString(), u"picker"_s);
-        QCOMPARE(m_client->post(u"/api/session/sign-in"_s, std::nullopt,
-                                {{u"userId"_s, u"usr-001"_s}, {u"password"_s, u"x"_s}})
+        QCOMPARE(m_client
+                     ->post(u"/api/session/sign-in"_s, std::nullopt,
+                            {{u"userId"_s, u"usr-001"_s}, {u"password"_s, u"x"_s}})
                      .status,
                  409);
     }
@@ -327,11 +328,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<int>("status");
-        const QJsonObject add{{u"name"_s, u"Mary Njeri"_s},
-                              {u"email"_s, u"mary@example.ke"_s},
-                              {u"role"_s, u"teacher"_s},
-                              {u"assignments"_s,
-                               QJsonArray{QJsonObject{{u"type"_s, u"classTeacherOf"_s},
+        const QJsonObject add{
+            {u"name"_s, u"Mary Njeri"_s},
+            {u"email"_s, u"mary@example.ke"_s},
+            {u"role"_s, u"teacher"_s},
+            {u"assignments"_s, QJsonArray{QJsonObject{{u"type"_s, u"classTeacherOf"_s},
                                                       {u"classId"_s, u"cls-nhh-f2"_s},
                                                       {u"streamId"_s, u"str-nhh-f2s"_s}}}}};
         const QJsonObject reset{{u"userId"_s, u"usr-011"_s}};
@@ -357,10 +358,9 @@ private Q_SLOTS:
                                                      {u"role"_s, u"janitor"_s}}
                                       << 400;
         QJsonObject foreignStream = add;
-        foreignStream[u"assignments"_s] =
-            QJsonArray{QJsonObject{{u"type"_s, u"classTeacherOf"_s},
-                                   {u"classId"_s, u"cls-mpa-g6"_s},
-                                   {u"streamId"_s, u"str-mpa-g6"_s}}};
+        foreignStream[u"assignments"_s] = QJsonArray{QJsonObject{{u"type"_s, u"classTeacherOf"_s},
+                                                                 {u"classId"_s, u"cls-mpa-g6"_s},
+                                                                 {u"streamId"_s, u"str-mpa-g6"_s}}};
         QTest::newRow("stream of another school")
             << u"usr-001"_s << u"account-add"_s << foreignStream << 400;
         QTest::newRow("bad e-mail") << u"usr-001"_s << u"account-add"_s
@@ -387,10 +387,10 @@ private Q_SLOTS:
     }
 
     void anAddedAccountGetsTheNextFreeId() {
-        const HttpAnswer answer = m_client->post(
-            u"/api/writes/account-add"_s, u"usr-001"_s,
-            {{u"name"_s, u"Ruth Chebet"_s}, {u"email"_s, u"ruth@example.ke"_s},
-             {u"role"_s, u"bursar"_s}});
+        const HttpAnswer answer = m_client->post(u"/api/writes/account-add"_s, u"usr-001"_s,
+                                                 {{u"name"_s, u"Ruth Chebet"_s},
+                                                  {u"email"_s, u"ruth@example.ke"_s},
+                                                  {u"role"_s, u"bursar"_s}});
         QCOMPARE(answer.status, 200);
         const QString id = answer.json()[u"user"_s][u"id"_s].toString();
         QVERIFY(id.startsWith(u"usr-"_s));
