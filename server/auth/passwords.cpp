@@ -17,7 +17,10 @@ bool sodiumReady() {
 } // namespace
 
 PasswordCost defaultPasswordCost() {
-    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+    // Three passes over 32 MiB: measured at 50 to 160 ms on an eight-core
+    // office machine under load (bench_service BM_PasswordSignIn), and a
+    // handful of sign-ins at once stays within a few hundred MiB.
+    return {3, 32u * 1024 * 1024};
 }
 
 QString hashPassword(const QByteArray& password, PasswordCost cost) {
