@@ -85,13 +85,16 @@ void ChangePasswordDialog::save() {
     m_new->clear();
     m_repeat->clear();
     Toasts& toasts = m_context.toasts;
-    m_context.changes.send(Change{
-        u"account-password"_s, payload, StoreUndo{}, u"Could not change the password"_s,
-        [&toasts](const QJsonObject&) {
-            toasts.success(u"Password changed"_s,
-                           u"Use the new password the next time you sign in."_s);
-        },
-        {}});
+    m_context.changes.send(Change{u"account-password"_s,
+                                  payload,
+                                  StoreUndo{},
+                                  u"Could not change the password"_s,
+                                  [&toasts](const QJsonObject&) {
+                                      toasts.success(
+                                          u"Password changed"_s,
+                                          u"Use the new password the next time you sign in."_s);
+                                  },
+                                  {}});
     accept();
 }
 

@@ -106,14 +106,11 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
 
     auto* brand = new BrandBlock(48, columnHost);
     column->addWidget(brand, 0, Qt::AlignHCenter);
-    auto* intro = new QLabel(
-        u"Mock sign-in: choose who you are. The sidebar, routes and permissions follow the "
-        "account's role and assignments."_s,
-        columnHost);
-    intro->setObjectName(u"pickerIntro"_s);
-    intro->setWordWrap(true);
-    intro->setAlignment(Qt::AlignHCenter);
-    column->addWidget(intro);
+    m_intro = new QLabel(columnHost);
+    m_intro->setObjectName(u"pickerIntro"_s);
+    m_intro->setWordWrap(true);
+    m_intro->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_intro);
 
     m_alert = new Alert(columnHost);
     m_alert->setObjectName(u"signInAlert"_s);
@@ -212,6 +209,11 @@ void SignInPicker::reloadAccounts() {
 
 void SignInPicker::showAccounts(const SignInAccounts& accounts) {
     m_accounts = accounts;
+    m_intro->setText(accounts.passwordRequired
+                         ? u"Choose your account, then enter its password. The sidebar, routes "
+                           u"and permissions follow the account's role and assignments."_s
+                         : u"Mock sign-in: choose who you are. The sidebar, routes and "
+                           u"permissions follow the account's role and assignments."_s);
     // Cards go later, not at once: one of their buttons may be mid-click.
     for (QWidget* card : std::as_const(m_cardWidgets)) {
         m_cards->removeWidget(card);

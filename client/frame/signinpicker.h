@@ -91,6 +91,7 @@ private:
     Stores& m_stores;
     UserContext& m_user;
     ApiClient& m_api;
+    QLabel* m_intro;
     Alert* m_alert;
     QFrame* m_pendingBar;
     QLabel* m_pendingText;

@@ -8,6 +8,7 @@
 #include "core/store/stores.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -15,6 +16,20 @@ using namespace Qt::StringLiterals;
 using namespace kitabora;
 using testing::ClientHarness;
 using testing::toastTitles;
+
+namespace {
+
+// With KITABORA_SCREENSHOTS set to a folder, a picture of the widget goes there.
+void save(QWidget& widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(QDir(folder).filePath(name)));
+}
+
+} // namespace
 
 // The account buttons of the Users tab against the real service.
 class TestAccountActions : public QObject {
@@ -31,8 +46,8 @@ private:
         m_harness->openWindow();
         QVERIFY(m_harness->signIn(userId));
         QTRY_VERIFY(m_harness->window().user().dataReady());
-        m_actions = createAccountActions(m_harness->window().context(),
-                                         [this] { return m_selected; }, &m_harness->window());
+        m_actions = createAccountActions(
+            m_harness->window().context(), [this] { return m_selected; }, &m_harness->window());
     }
     QPushButton* button(const QString& name) const {
         return m_actions->findChild<QPushButton*>(name);
@@ -72,6 +87,7 @@ private Q_SLOTS:
         QVERIFY(dialog->errorLabel()->isVisibleTo(dialog));
         dialog->emailField()->setText(u"ruth@example.ke"_s);
         dialog->roleSelect()->setCurrentIndex(dialog->roleSelect()->findData(u"bursar"_s));
+        save(*dialog, u"settings-add-user-dialog.png"_s);
         QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
         QVERIFY(settled());
         const QList<AppUser>& users = m_harness->window().stores().users.users;
@@ -81,6 +97,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_actions->findChild<OneTimePasswordDialog*>());
         QCOMPARE(m_actions->findChild<OneTimePasswordDialog*>()->passwordLabel()->text().size(),
                  19);
+        save(*m_actions->findChild<OneTimePasswordDialog*>(), u"settings-one-time-password.png"_s);
         QVERIFY(toastTitles(m_harness->window()).contains(u"User added"_s));
     }
 

@@ -7,6 +7,7 @@
 #include "server/auth/initcommand.h"
 #include "server/http/schoolservice.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,9 +38,8 @@ bool makeCertificates(const QDir& folder, QString* problem) {
     extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     extensions.close();
     const QList<QStringList> steps{
-        {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
-         u"ca.key"_s, u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s, u"-subj"_s,
-         u"/CN=Kilima School CA"_s},
+        {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"ca.key"_s,
+         u"-out"_s, u"ca.pem"_s, u"-days"_s, u"30"_s, u"-subj"_s, u"/CN=Kilima School CA"_s},
         {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s, u"service.key"_s,
          u"-out"_s, u"service.csr"_s, u"-subj"_s, u"/CN=127.0.0.1"_s},
         {u"x509"_s, u"-req"_s, u"-in"_s, u"service.csr"_s, u"-CA"_s, u"ca.pem"_s, u"-CAkey"_s,
@@ -56,6 +56,16 @@ bool makeCertificates(const QDir& folder, QString* problem) {
         }
     }
     return true;
+}
+
+// With KITABORA_SCREENSHOTS set to a folder, a picture of the widget goes there.
+void save(QWidget& widget, const QString& name) {
+    const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(QDir(folder).filePath(name)));
 }
 
 } // namespace
@@ -84,6 +94,7 @@ private:
         dialog->addressField()->setText(m_service->baseUrl().toString());
         dialog->keyField()->setText(u"school-access-key-0123456789"_s);
         dialog->authorityField()->setText(authority);
+        save(*dialog, u"signin-connection-dialog.png"_s);
         QSignalSpy loaded(&picker, &SignInPicker::accountsLoaded);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QVERIFY(loaded.wait(20000));
@@ -102,8 +113,8 @@ private Q_SLOTS:
         QCOMPARE(runInitCommand({u"kitabora-service"_s, u"init"_s, u"--database"_s,
                                  m_folder.filePath(u"school.sqlite"_s), u"--school-name"_s,
                                  u"Kilima Secondary"_s, u"--school-code"_s, u"kil"_s,
-                                 u"--principal-name"_s, u"Grace Wanjiru"_s,
-                                 u"--principal-email"_s, u"grace@kilima.ac.ke"_s},
+                                 u"--principal-name"_s, u"Grace Wanjiru"_s, u"--principal-email"_s,
+                                 u"grace@kilima.ac.ke"_s},
                                 out, err),
                  0);
         m_password =
@@ -141,6 +152,9 @@ private Q_SLOTS:
         QTest::mouseClick(picker.userButtons().first(), Qt::LeftButton);
         QTRY_VERIFY(picker.passwordPrompt());
         picker.passwordPrompt()->field()->setText(u"not-the-password"_s);
+        window->resize(1024, 640);
+        save(*window, u"signin-password-picker-minimum.png"_s);
+        save(*picker.passwordPrompt(), u"signin-password-prompt.png"_s);
         QTest::mouseClick(picker.passwordPrompt()->signInButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(window->user().error().has_value(), 20000);
         QCOMPARE(window->user().error()->message, u"Wrong user or password"_s);

@@ -57,32 +57,35 @@ void addUser(AppContext& context, QWidget* host) {
     const QString schoolId = context.school.school().id;
     auto* dialog = new AddUserDialog(context.stores, schoolId, host);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &AddUserDialog::accountEntered, host, [&context, host](AppUser account) {
-        // Shown at once under a provisional id; the service's id replaces it.
-        const QString provisional = u"usr-new-"_s + QString::number(context.stores.users.users.size());
-        account.id = provisional;
-        account.status = u"active"_s;
-        StoreUndo undo = StoreUndo::of(context.stores.users.users);
-        addAccount(context.stores, account);
-        context.school.refresh();
-        QPointer<QWidget> guard(host);
-        context.changes.send(Change{
-            u"account-add"_s,
-            QJsonObject{{u"name"_s, account.name},
-                        {u"email"_s, account.email},
-                        {u"phone"_s, account.phone},
-                        {u"role"_s, account.role},
-                        {u"assignments"_s, toJson(account)[u"assignments"_s]}},
-            std::move(undo), u"Could not add the user"_s,
-            [&context, guard, provisional, name = account.name](const QJsonObject& answer) {
-                renameAccount(context.stores, provisional,
-                              answer[u"user"_s][u"id"_s].toString());
-                context.school.refresh();
-                context.toasts.success(u"User added"_s, name + u" can now sign in."_s);
-                showOneTimePassword(guard, name, answer);
-            },
-            {}});
-    });
+    QObject::connect(
+        dialog, &AddUserDialog::accountEntered, host, [&context, host](AppUser account) {
+            // Shown at once under a provisional id; the service's id replaces it.
+            const QString provisional =
+                u"usr-new-"_s + QString::number(context.stores.users.users.size());
+            account.id = provisional;
+            account.status = u"active"_s;
+            StoreUndo undo = StoreUndo::of(context.stores.users.users);
+            addAccount(context.stores, account);
+            context.school.refresh();
+            QPointer<QWidget> guard(host);
+            context.changes.send(Change{
+                u"account-add"_s,
+                QJsonObject{{u"name"_s, account.name},
+                            {u"email"_s, account.email},
+                            {u"phone"_s, account.phone},
+                            {u"role"_s, account.role},
+                            {u"assignments"_s, toJson(account)[u"assignments"_s]}},
+                std::move(undo),
+                u"Could not add the user"_s,
+                [&context, guard, provisional, name = account.name](const QJsonObject& answer) {
+                    renameAccount(context.stores, provisional,
+                                  answer[u"user"_s][u"id"_s].toString());
+                    context.school.refresh();
+                    context.toasts.success(u"User added"_s, name + u" can now sign in."_s);
+                    showOneTimePassword(guard, name, answer);
+                },
+                {}});
+        });
     dialog->open();
 }
 
@@ -97,9 +100,8 @@ void resetPassword(AppContext& context, QWidget* host, const QString& userId) {
                                 StoreUndo{},
                                 u"Could not reset the password"_s,
                                 [&context, guard, name](const QJsonObject& answer) {
-                                    context.toasts.success(
-                                        u"Password reset"_s,
-                                        name + u" is signed out everywhere."_s);
+                                    context.toasts.success(u"Password reset"_s,
+                                                           name + u" is signed out everywhere."_s);
                                     showOneTimePassword(guard, name, answer);
                                 },
                                 {}});
@@ -116,13 +118,13 @@ void toggleSuspension(AppContext& context, const QString& userId) {
     setAccountStatus(context.stores, userId, status);
     context.school.refresh();
     context.changes.send(Change{
-        u"account-status"_s, QJsonObject{{u"userId"_s, userId}, {u"status"_s, status}},
-        std::move(undo), suspending ? u"Could not suspend the user"_s
-                                    : u"Could not reactivate the user"_s,
+        u"account-status"_s,
+        QJsonObject{{u"userId"_s, userId}, {u"status"_s, status}},
+        std::move(undo),
+        suspending ? u"Could not suspend the user"_s : u"Could not reactivate the user"_s,
         [&context, suspending, name](const QJsonObject&) {
             if (suspending)
-                context.toasts.success(u"User suspended"_s,
-                                       name + u" can no longer sign in."_s);
+                context.toasts.success(u"User suspended"_s, name + u" can no longer sign in."_s);
             else
                 context.toasts.success(u"User reactivated"_s, name + u" can sign in again."_s);
         },
