@@ -341,6 +341,7 @@ private Q_SLOTS:
         model->setCellText(1, 0, u"61"_s);
         model->setCellText(1, 1, u"72"_s);
         model->setCellText(2, 2, u"abc"_s);
+        model->setCellText(3, 2, u"52"_s);
         settle();
         checkNothingClipped(&w);
         save(w, u"markentry-sheet.png"_s);
@@ -352,6 +353,7 @@ private Q_SLOTS:
 
         model->setCellText(1, 0, u"58"_s);
         model->setCellText(2, 2, u"33"_s);
+        model->setCellText(3, 2, u"25"_s);
         SubmitConfirmation* confirm = screen->confirmSubmit();
         QVERIFY(confirm);
         settle();

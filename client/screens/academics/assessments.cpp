@@ -60,11 +60,13 @@ QStackedWidget* tableOrEmpty(QTableView* table, EmptyState* empty) {
 }
 
 // The stack shows the table when it has rows, else the empty state, and is
-// as tall as what it shows.
+// as tall as what it shows (a table as tall as its rows has a fixed height).
 void showTableOrEmpty(QStackedWidget* stack, bool rows) {
     stack->setCurrentIndex(rows ? 0 : 1);
-    QWidget* shown = stack->currentWidget();
-    stack->setFixedHeight(shown->sizeHint().height());
+    const QWidget* shown = stack->currentWidget();
+    stack->setFixedHeight(shown->minimumHeight() == shown->maximumHeight()
+                              ? shown->maximumHeight()
+                              : shown->sizeHint().height());
 }
 
 QComboBox* choice(const QString& objectName, const QString& accessibleName,
@@ -80,6 +82,9 @@ QComboBox* choice(const QString& objectName, const QString& accessibleName,
 // A cell holding widgets, inset like the table's text.
 QWidget* cellRow(std::initializer_list<QWidget*> widgets) {
     auto* cell = new QWidget;
+    // Covers the cell's own text, which is there for width and for readers.
+    cell->setAutoFillBackground(true);
+    cell->setBackgroundRole(QPalette::Base);
     auto* row = new QHBoxLayout(cell);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);

@@ -60,7 +60,7 @@ SubmitConfirmation::SubmitConfirmation(const QString& text, QWidget* parent)
     m_keep = new QPushButton(u"Keep editing"_s);
     m_keep->setObjectName(u"keepEditing"_s);
     m_keep->setProperty("variant", u"outline"_s);
-    m_submit = new QPushButton(QIcon::fromTheme(u"document-send"_s), u"Submit & Lock"_s);
+    m_submit = new QPushButton(QIcon::fromTheme(u"document-send"_s), u"Submit && Lock"_s);
     m_submit->setObjectName(u"confirmSubmit"_s);
     m_submit->setAccessibleName(u"Submit & Lock"_s);
     m_submit->setProperty("variant", u"primary"_s);
@@ -87,7 +87,7 @@ QString SubmitConfirmation::text() const {
 void SubmitConfirmation::setBusy(bool busy) {
     m_submit->setEnabled(!busy);
     m_keep->setEnabled(!busy);
-    m_submit->setText(busy ? u"Submitting…"_s : u"Submit & Lock"_s);
+    m_submit->setText(busy ? u"Submitting…"_s : u"Submit && Lock"_s);
 }
 
 AuditTrailDialog::AuditTrailDialog(const AuditTrail& trail, QWidget* parent)

@@ -182,7 +182,7 @@ MarkEntryScreen::MarkEntryScreen(AppContext& context, QWidget* parent)
     m_save->setObjectName(u"saveDraft"_s);
     m_save->setAccessibleName(u"Save Draft"_s);
     m_save->setProperty("variant", u"outline"_s);
-    m_submit = new QPushButton(QIcon::fromTheme(u"document-send"_s), u"Submit & Lock"_s);
+    m_submit = new QPushButton(QIcon::fromTheme(u"document-send"_s), u"Submit && Lock"_s);
     m_submit->setObjectName(u"submitAndLock"_s);
     m_submit->setAccessibleName(u"Submit & Lock"_s);
     m_submit->setProperty("variant", u"primary"_s);
@@ -558,7 +558,7 @@ void MarkEntryScreen::updateView() {
     m_save->setEnabled(!isLocked && valid && m_model->unsaved() && idle);
     m_submit->setEnabled(!isLocked && valid && idle);
     m_save->setText(m_busy == Busy::Save ? u"Saving…"_s : u"Save Draft"_s);
-    m_submit->setText(m_busy == Busy::Submit ? u"Submitting…"_s : u"Submit & Lock"_s);
+    m_submit->setText(m_busy == Busy::Submit ? u"Submitting…"_s : u"Submit && Lock"_s);
     // A save on its way belongs to the sheet on screen.
     m_allocation->setEnabled(idle);
     m_term->setEnabled(idle);

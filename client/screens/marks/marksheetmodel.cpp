@@ -4,8 +4,6 @@
 #include "client/widgets/recordtablemodel.h"
 #include "core/academics/assessments.h"
 
-#include <QIcon>
-
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
@@ -251,8 +249,8 @@ QVariant MarkSheetModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::AccessibleTextRole && column == auditColumn() && !serverMarksOf(row).isEmpty())
         return QString(u"Audit trail for "_s + student.name);
-    if (role == Qt::DecorationRole && column == auditColumn() && !serverMarksOf(row).isEmpty())
-        return QIcon::fromTheme(u"documentinfo"_s, QIcon::fromTheme(u"dialog-information"_s));
+    if (role == kAuditRole && column == auditColumn())
+        return !serverMarksOf(row).isEmpty();
     if (role == Qt::TextAlignmentRole && (column == 0 || column == percentColumn))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == kCellKindRole) {

@@ -39,6 +39,8 @@ public:
     static constexpr int kInvalidNoteRole = Qt::UserRole + 10;
     // True on the cells a teacher types into.
     static constexpr int kEntryCellRole = Qt::UserRole + 11;
+    // True on the audit cell of a student the service has marks of.
+    static constexpr int kAuditRole = Qt::UserRole + 12;
 
     explicit MarkSheetModel(QObject* parent = nullptr);
 

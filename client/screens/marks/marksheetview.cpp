@@ -1,6 +1,7 @@
 #include "client/screens/marks/marksheetview.h"
 
 #include "client/screens/marks/marksheetmodel.h"
+#include "client/widgets/icons.h"
 #include "core/academics/entrycolumns.h"
 
 #include <QHeaderView>
@@ -35,6 +36,17 @@ QRect boxOf(const QRect& cell) {
 
 void MarkCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
+    if (index.data(MarkSheetModel::kAuditRole).toBool()) {
+        // The info button: the cell's background, then the icon where its text would start.
+        RecordTableDelegate::paint(painter, option, index);
+        const int size = 18;
+        const QRect icon(option.rect.left() + inset(option.palette),
+                         option.rect.center().y() - size / 2, size, size);
+        painter->drawPixmap(icon, tintedIcon(QIcon::fromTheme(u"documentinfo"_s), size,
+                                             theme(option.palette).colour(u"primary"_s),
+                                             painter->device()->devicePixelRatioF()));
+        return;
+    }
     if (!index.data(MarkSheetModel::kEntryCellRole).toBool()) {
         RecordTableDelegate::paint(painter, option, index);
         return;
