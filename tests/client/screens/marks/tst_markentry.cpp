@@ -418,8 +418,10 @@ void TestMarkEntry::olderFetchIsDropped() {
     QVERIFY(s.open(u"Mid-Term Exam"_s));
     const QString student = s.model()->students().first().id;
     const QString midTerm = s.screen->assessmentChoice()->currentData().toString();
+    // Were it applied to the end-term sheet, its mark would fill the first cell.
     s.answers->marks.insert(midTerm, QJsonArray{QJsonObject{{u"id"_s, u"m1"_s},
                                                             {u"studentId"_s, student},
+                                                            {u"paperCode"_s, u"P1"_s},
                                                             {u"score"_s, 11},
                                                             {u"enteredBy"_s, u"stf-001"_s},
                                                             {u"enteredAt"_s, u"x"_s}}});
@@ -427,9 +429,8 @@ void TestMarkEntry::olderFetchIsDropped() {
     s.screen->reload();                                                    // slow
     QVERIFY(chooseItem(s.screen->assessmentChoice(), u"End-Term Exam"_s)); // fast, no marks
     QVERIFY(sheetShown(*s.screen));
-    QTest::qWait(0);
-    // Wait for the slow answer to arrive and be dropped.
-    QTRY_VERIFY_WITH_TIMEOUT(s.service->answered() >= s.service->requests().size(), 10000);
+    // The slow answer arrives, and is dropped.
+    QTRY_COMPARE_WITH_TIMEOUT(s.f.api.requestsInFlight(), 0, 10000);
     QCOMPARE(s.model()->entryColumns().size(), 3);
     QCOMPARE(s.model()->cellText(0, 0), QString());
 }
