@@ -97,7 +97,8 @@ void BM_KeystrokeToRowAndFooter(benchmark::State& state) {
                  u" scores entered"_s + (model.unsaved() ? u" · unsaved changes"_s : QString());
         const QRect rowRect(0, view.rowViewportPosition(row), view.viewport()->width(),
                             view.rowHeight(row));
-        view.viewport()->repaint(rowRect);
+        // Painted for certain: an offscreen repaint may be put off.
+        benchmark::DoNotOptimize(view.viewport()->grab(rowRect));
         benchmark::DoNotOptimize(footer);
         ++i;
     }
