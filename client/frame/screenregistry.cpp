@@ -6,6 +6,8 @@
 #include "client/screens/finance/finance.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
+#include "client/screens/settings/settings.h"
+#include "client/screens/welfare/boarding.h"
 #include "client/screens/welfare/conduct.h"
 
 // One include and one line per screen.
@@ -34,6 +36,8 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Conduct>(u"Conduct"_s);
     registry.add<Communication>(u"Communication"_s);
     registry.add<Finance>(u"Finance"_s);
+    registry.add<Boarding>(u"Boarding"_s);
+    registry.add<Settings>(u"SettingsPage"_s);
 }
 
 } // namespace kitabora
