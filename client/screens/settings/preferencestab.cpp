@@ -209,8 +209,8 @@ QWidget* PreferencesTab::notificationsCard() {
             m_notificationsEdited = true;
         });
         m_notificationSwitches.append(toggle);
-        card->body()->addWidget(switchRow(QString::fromUtf16(row.label),
-                                          QString::fromUtf16(row.description), toggle));
+        card->body()->addWidget(
+            switchRow(QString::fromUtf16(row.label), QString::fromUtf16(row.description), toggle));
     }
     auto* line = new QHBoxLayout;
     line->addStretch(1);
@@ -242,7 +242,8 @@ void PreferencesTab::recompute() {
         m_timeEdited = false;
     }
     if (newSchool || !m_thresholdEdited) {
-        m_threshold->setText(amountText(s.examClearance.thresholdKES));
+        m_threshold->setText(QLocale::c().toString(s.examClearance.thresholdKES, 'f',
+                                                   QLocale::FloatingPointShortest));
         m_thresholdEdited = false;
     }
     if (newSchool || !m_notificationsEdited) {
@@ -351,11 +352,11 @@ void PreferencesTab::saveNotifications() {
     s.notifications = m_notifications;
     m_notificationsEdited = false;
     const NotificationPrefs& n = m_notifications;
-    const QJsonObject payload{{u"notifications"_s, QJsonObject{{u"absenceSms"_s, n.absenceSms},
-                                                               {u"feeReminders"_s, n.feeReminders},
-                                                               {u"resultsRelease"_s,
-                                                                n.resultsRelease},
-                                                               {u"adminDigest"_s, n.adminDigest}}}};
+    const QJsonObject payload{
+        {u"notifications"_s, QJsonObject{{u"absenceSms"_s, n.absenceSms},
+                                         {u"feeReminders"_s, n.feeReminders},
+                                         {u"resultsRelease"_s, n.resultsRelease},
+                                         {u"adminDigest"_s, n.adminDigest}}}};
     Toasts& toasts = m_context.toasts;
     changeSchoolSettings(m_context, s, payload, u"Could not save the notification preferences"_s,
                          [&toasts] {

@@ -93,8 +93,7 @@ void SchoolProfileTab::recompute() {
     if (school.id != m_schoolId || !m_edited)
         fill();
     const std::optional<AppUser> user = m_context.user.user();
-    const bool editable =
-        user && can(m_context.stores, &*user, u"action:edit-school-settings"_s);
+    const bool editable = user && can(m_context.stores, &*user, u"action:edit-school-settings"_s);
     for (QLineEdit* edit : std::as_const(m_fields))
         edit->setEnabled(editable);
     m_save->setEnabled(editable);

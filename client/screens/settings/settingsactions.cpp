@@ -21,7 +21,10 @@ void changeSchoolSettings(AppContext& context, const SchoolSettings& updated,
     context.school.refresh();
 
     SchoolContext& school = context.school;
-    context.changes.send({u"school-settings"_s, payload, std::move(undo), failureTitle,
+    context.changes.send({u"school-settings"_s,
+                          payload,
+                          std::move(undo),
+                          failureTitle,
                           [&stores, &school, schoolId, saved](const QJsonObject& answer) {
                               // The service's record: another user's change to
                               // other members arrives with it.

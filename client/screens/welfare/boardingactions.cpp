@@ -81,9 +81,8 @@ std::optional<BedAllocation> moveBoarderNow(AppContext& context, const QString& 
     return moved;
 }
 
-std::optional<StaffedDormitory> reassignDormitoryStaff(AppContext& context,
-                                                       const QString& dormitoryId,
-                                                       const QString& staffId) {
+std::optional<StaffedDormitory>
+reassignDormitoryStaff(AppContext& context, const QString& dormitoryId, const QString& staffId) {
     Stores& stores = context.stores;
     const QString schoolId = context.school.school().id;
     StoreUndo undo = StoreUndo::of(stores.boarding.dormitories);
@@ -124,24 +123,24 @@ std::optional<SignOutRecord> signOutNow(AppContext& context, SignOutInput input)
 
     QJsonObject payload{{u"studentId"_s, input.studentId},
                         {u"outAt"_s, record->outAt},
-                        {u"reason"_s, input.reason}};
+                        {u"reason"_s, record->reason}};
     if (record->expectedBackAt)
         payload.insert(u"expectedBackAt"_s, *record->expectedBackAt);
     SchoolContext& school = context.school;
     Toasts& toasts = context.toasts;
-    context.changes.send(
-        {u"boarder-sign-out"_s,
-         payload,
-         std::move(undo),
-         u"Could not sign out"_s,
-         [&stores, &school, &toasts, record](const QJsonObject& answer) {
-             takeStoredSignOut(stores, record->id, answer);
-             school.refresh();
-             toasts.success(record->studentName + u" signed out"_s,
-                            u"Expected back "_s + record->expectedBackAt.value_or(u"unspecified"_s) +
-                                u"."_s);
-         },
-         {}});
+    context.changes.send({u"boarder-sign-out"_s,
+                          payload,
+                          std::move(undo),
+                          u"Could not sign out"_s,
+                          [&stores, &school, &toasts, record](const QJsonObject& answer) {
+                              takeStoredSignOut(stores, record->id, answer);
+                              school.refresh();
+                              toasts.success(record->studentName + u" signed out"_s,
+                                             u"Expected back "_s +
+                                                 record->expectedBackAt.value_or(u"unspecified"_s) +
+                                                 u"."_s);
+                          },
+                          {}});
     return record;
 }
 

@@ -16,9 +16,8 @@ struct AppContext;
 // gender, or the student is not an active boarder).
 std::optional<BedAllocation> moveBoarderNow(AppContext& context, const QString& studentId,
                                             const QString& dormitoryId);
-std::optional<StaffedDormitory> reassignDormitoryStaff(AppContext& context,
-                                                       const QString& dormitoryId,
-                                                       const QString& staffId);
+std::optional<StaffedDormitory>
+reassignDormitoryStaff(AppContext& context, const QString& dormitoryId, const QString& staffId);
 // Authorised by the acting user's staff record; nothing without one or
 // when refused. The service numbers the record ("so-new-…").
 std::optional<SignOutRecord> signOutNow(AppContext& context, SignOutInput input);

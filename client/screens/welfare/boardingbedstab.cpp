@@ -153,9 +153,9 @@ void BoardingBedsTab::placeMoveCells() {
 }
 
 QComboBox* BoardingBedsTab::startMove(const QString& studentId) {
-    const bool listed = std::any_of(m_listed.cbegin(), m_listed.cend(), [&](const BedAllocation& a) {
-        return a.studentId == studentId;
-    });
+    const bool listed =
+        std::any_of(m_listed.cbegin(), m_listed.cend(),
+                    [&](const BedAllocation& a) { return a.studentId == studentId; });
     if (!listed)
         return nullptr;
     m_moving = studentId;
@@ -164,8 +164,9 @@ QComboBox* BoardingBedsTab::startMove(const QString& studentId) {
 }
 
 void BoardingBedsTab::chooseDormitory(const QString& studentId, const QString& dormitoryId) {
-    const auto current = std::find_if(m_allocations.cbegin(), m_allocations.cend(),
-                                      [&](const BedAllocation& a) { return a.studentId == studentId; });
+    const auto current =
+        std::find_if(m_allocations.cbegin(), m_allocations.cend(),
+                     [&](const BedAllocation& a) { return a.studentId == studentId; });
     if (current != m_allocations.cend() && current->dormitoryId == dormitoryId)
         return; // the dormitory the boarder is in: nothing to do
     // Closed first: the move redraws the screen, which rebuilds the table.
@@ -174,7 +175,8 @@ void BoardingBedsTab::chooseDormitory(const QString& studentId, const QString& d
     if (moveBoarderNow(m_context, studentId, dormitoryId))
         return;
     m_moving = was;
-    m_context.toasts.error(u"Could not move"_s, u"The dormitory is full or is for the other gender."_s);
+    m_context.toasts.error(u"Could not move"_s,
+                           u"The dormitory is full or is for the other gender."_s);
 }
 
 } // namespace kitabora

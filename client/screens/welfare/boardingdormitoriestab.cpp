@@ -38,8 +38,8 @@ public:
         addHeaderWidget(block);
 
         auto* line = new QHBoxLayout;
-        auto* beds = new QLabel(QString::number(o.occupied) + u"/"_s +
-                                QString::number(o.capacity) + u" beds"_s);
+        auto* beds = new QLabel(QString::number(o.occupied) + u"/"_s + QString::number(o.capacity) +
+                                u" beds"_s);
         beds->setObjectName(u"dormitoryBeds"_s);
         auto* pct = new QLabel(QString::number(o.occupancyPct) + u"%"_s);
         pct->setObjectName(u"dormitoryPct"_s);

@@ -79,27 +79,26 @@ void BoardingSignOutsTab::recompute(const QString& schoolId) {
 
     using R = SignOutRecord;
     m_outModel->setRecords<R>(
-        m_out,
-        {
-            textColumn<R>(u"Student"_s, [](const R& r) { return r.studentName; }),
-            textColumn<R>(u"Dormitory"_s, [](const R& r) { return r.dormitoryName; }),
-            textColumn<R>(u"Out"_s, [](const R& r) { return r.outAt; }),
-            textColumn<R>(u"Expected back"_s,
-                          [](const R& r) {
-                              const QString back = r.expectedBackAt.value_or(u"—"_s);
-                              return isOverdue(r) ? QString(back + u" Overdue"_s) : back;
-                          }),
-            textColumn<R>(u"Reason"_s, [](const R& r) { return r.reason; }),
-            textColumn<R>(u"Authorised"_s, [](const R& r) { return r.authorisedByName; }),
-            textColumn<R>(QString(), [](const R&) { return u"Sign in"_s; }),
-        });
+        m_out, {
+                   textColumn<R>(u"Student"_s, [](const R& r) { return r.studentName; }),
+                   textColumn<R>(u"Dormitory"_s, [](const R& r) { return r.dormitoryName; }),
+                   textColumn<R>(u"Out"_s, [](const R& r) { return r.outAt; }),
+                   textColumn<R>(u"Expected back"_s,
+                                 [](const R& r) {
+                                     const QString back = r.expectedBackAt.value_or(u"—"_s);
+                                     return isOverdue(r) ? QString(back + u" Overdue"_s) : back;
+                                 }),
+                   textColumn<R>(u"Reason"_s, [](const R& r) { return r.reason; }),
+                   textColumn<R>(u"Authorised"_s, [](const R& r) { return r.authorisedByName; }),
+                   textColumn<R>(QString(), [](const R&) { return u"Sign in"_s; }),
+               });
     for (int row = 0; row < m_out.size(); ++row) {
         const SignOutRecord& r = m_out.at(row);
         if (isOverdue(r))
-            placeInCell(m_outTable, row, 3,
-                        cellWidget({plain(r.expectedBackAt.value_or(u"—"_s)),
-                                    badge(u"Overdue"_s, BadgeVariant::Destructive,
-                                          u"overdue-"_s + r.id)}));
+            placeInCell(
+                m_outTable, row, 3,
+                cellWidget({plain(r.expectedBackAt.value_or(u"—"_s)),
+                            badge(u"Overdue"_s, BadgeVariant::Destructive, u"overdue-"_s + r.id)}));
         QPushButton* in =
             smallButton(u"Sign in"_s, u"signIn-"_s + r.id, u"Sign in "_s + r.studentName);
         const QString id = r.id;

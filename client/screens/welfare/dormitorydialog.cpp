@@ -46,8 +46,7 @@ DormitoryDialog::DormitoryDialog(AppContext& context, const QString& dormitoryId
 
     setUpRecordTable(m_table, m_model, u"dormitoryBedsTable"_s, u"Beds"_s, false);
     m_stack->addWidget(m_table);
-    m_stack->addWidget(new EmptyState(QIcon::fromTheme(u"user-home"_s),
-                                      u"No boarders allocated"_s,
+    m_stack->addWidget(new EmptyState(QIcon::fromTheme(u"user-home"_s), u"No boarders allocated"_s,
                                       u"This dormitory has no students in it yet."_s));
 
     auto* staffRow = new QHBoxLayout;
@@ -110,21 +109,20 @@ void DormitoryDialog::recompute() {
 
     using R = BedAllocation;
     m_model->setRecords<R>(
-        beds,
-        {
-            numberColumn<R>(u"Bed"_s, [](const R& a) { return a.bedNumber; }),
-            textColumn<R>(u"Student"_s, [](const R& a) { return a.studentName; }),
-            textColumn<R>(u"Class"_s, [](const R& a) { return a.className; }),
-            badgeColumn<R>(
-                u"Status"_s,
-                [away](const R& a) {
-                    return away.contains(a.studentId) ? u"Signed out"_s : u"In"_s;
-                },
-                [away](const R& a) {
-                    return away.contains(a.studentId) ? BadgeVariant::Destructive
-                                                      : BadgeVariant::Neutral;
-                }),
-        });
+        beds, {
+                  numberColumn<R>(u"Bed"_s, [](const R& a) { return a.bedNumber; }),
+                  textColumn<R>(u"Student"_s, [](const R& a) { return a.studentName; }),
+                  textColumn<R>(u"Class"_s, [](const R& a) { return a.className; }),
+                  badgeColumn<R>(
+                      u"Status"_s,
+                      [away](const R& a) {
+                          return away.contains(a.studentId) ? u"Signed out"_s : u"In"_s;
+                      },
+                      [away](const R& a) {
+                          return away.contains(a.studentId) ? BadgeVariant::Destructive
+                                                            : BadgeVariant::Neutral;
+                      }),
+              });
     m_stack->setCurrentIndex(beds.isEmpty() ? 1 : 0);
 }
 

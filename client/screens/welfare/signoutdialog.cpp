@@ -124,8 +124,9 @@ bool SignOutDialog::submit() {
     input.expectedBackAt = m_expectedBack->text();
     input.reason = m_reason->toPlainText();
     if (!signOutNow(m_context, input)) {
-        m_context.toasts.error(u"Could not sign out"_s,
-                               u"Only allocated boarders who are currently in can be signed out."_s);
+        m_context.toasts.error(
+            u"Could not sign out"_s,
+            u"Only allocated boarders who are currently in can be signed out."_s);
         return false;
     }
     accept();

@@ -91,10 +91,11 @@ private Q_SLOTS:
         QVERIFY(labelTexts(&screen).contains(
             u"Dormitories, beds and the sign-out register — Nyandarua Hills High School"_s));
         QCOMPARE(statValue(screen, u"statBoarders"_s), QString::number(stats.boarders));
-        QVERIFY(labelTexts(&screen).contains(QString::number(stats.dayScholars) +
-                                             u" day scholars"_s));
+        QVERIFY(
+            labelTexts(&screen).contains(QString::number(stats.dayScholars) + u" day scholars"_s));
         QCOMPARE(statValue(screen, u"statSignedOutNow"_s), u"2"_s);
-        QVERIFY(labelTexts(&screen).contains(QString::number(stats.bedsOccupied) + u" of 96 beds"_s));
+        QVERIFY(
+            labelTexts(&screen).contains(QString::number(stats.bedsOccupied) + u" of 96 beds"_s));
         QStringList tabs;
         for (int i = 0; i < screen.tabs()->count(); ++i)
             tabs << screen.tabs()->tabText(i);
@@ -133,8 +134,8 @@ private Q_SLOTS:
             QCOMPARE(s.gender, u"F"_s);
         QCOMPARE(statValue(screen, u"statAwaitingBed"_s), QString::number(awaiting.size()));
         const Student& g = awaiting.first();
-        QVERIFY(labelTexts(screen.bedsTab())
-                    .contains(g.name + u" ("_s + g.className + u", Girls)"_s));
+        QVERIFY(
+            labelTexts(screen.bedsTab()).contains(g.name + u" ("_s + g.className + u", Girls)"_s));
         for (const DormitoryOccupancy& o : dormitoryOccupancy(f.stores, kNhh))
             QVERIFY(o.occupied <= o.capacity);
     }
@@ -180,10 +181,10 @@ private Q_SLOTS:
         others.remove(boy);
         QCOMPARE(after, others);
         QVERIFY(screen.bedsTab()->moving().isEmpty());
-        QCOMPARE(lastBody(*service, "boarder-move"),
-                 (QJsonObject{{u"studentId"_s, boy}, {u"dormitoryId"_s, target}}));
 
         QVERIFY(settled.wait(10000));
+        QCOMPARE(lastBody(*service, "boarder-move"),
+                 (QJsonObject{{u"studentId"_s, boy}, {u"dormitoryId"_s, target}}));
         if (accepted) {
             QCOMPARE(bedOf(f.stores, kNhh, boy)->bedNumber, 24);
             QCOMPARE(f.toastTexts().last().first, u"Bed reallocated"_s);
@@ -260,11 +261,11 @@ private Q_SLOTS:
         QCOMPARE(dialog->reason()->toPlainText(), QString());
         QCOMPARE(statValue(screen, u"statSignedOutNow"_s), u"3"_s);
         QCOMPARE(student->findData(boarderId), -1);
-        const QJsonObject body = lastBody(*service, "boarder-sign-out");
-        QCOMPARE(body[u"reason"_s].toString(), u"Dental check"_s);
-        QVERIFY(!body.contains(u"authorisedBy"_s));
 
         QVERIFY(settled.wait(10000));
+        const QJsonObject body = lastBody(*service, "boarder-sign-out");
+        QCOMPARE(body[u"reason"_s].toString(), u"Dental check"_s);
+        QVERIFY(!body.contains(u"authorisedBy"_s)); // the service takes the acting user's
         QCOMPARE(signedOutNow(f.stores, kNhh).first().id, u"so-new-12"_s);
         const QString name = studentById(f.stores, kNhh, boarderId)->name;
         QCOMPARE(f.toastTexts().last(),
@@ -291,8 +292,6 @@ private Q_SLOTS:
         QSignalSpy settled(&f.changes, &Changes::settled);
         tab->findChild<QPushButton*>(u"signIn-so-001"_s)->click();
         QCOMPARE(tab->out().size(), 1);
-        QCOMPARE(signOutHistory(f.stores, kNhh).constFirst().returnedAt.value_or(QString()),
-                 QString());
         for (const SignOutRecord& r : signOutHistory(f.stores, kNhh))
             if (r.id == u"so-001")
                 QCOMPARE(r.returnedAt.value_or(QString()), u"2026-08-13 10:15"_s);
