@@ -46,7 +46,7 @@ Settings::Settings(AppContext& context, QWidget* parent)
     m_tabs->addTab(topAligned(m_profile), u"School Profile"_s);
     m_tabs->addTab(topAligned(m_grading), u"Grading"_s);
     m_tabs->addTab(m_users, u"Users"_s);
-    m_tabs->addTab(m_roles, u"Roles & Permissions"_s);
+    m_tabs->addTab(m_roles, u"Roles && Permissions"_s);
     m_tabs->addTab(m_preferences, u"Preferences"_s);
     page.recomputeOnChanges(context.school, [this] {
         m_header->setDescription(u"School profile, users and roles — "_s +

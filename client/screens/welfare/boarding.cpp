@@ -53,7 +53,7 @@ Boarding::Boarding(AppContext& context, QWidget* parent)
     m_tabs->addTab(m_dormitories, u"Dormitories"_s);
     m_tabs->addTab(m_beds, u"Bed Allocation"_s);
     m_tabs->addTab(m_signOuts, u"Sign-Out Register"_s);
-    m_tabs->addTab(m_fees, u"Residence & Fees"_s);
+    m_tabs->addTab(m_fees, u"Residence && Fees"_s);
 
     connect(signOut, &QPushButton::clicked, this, &Boarding::openSignOut);
     connect(m_dormitories, &BoardingDormitoriesTab::dormitoryChosen, this,

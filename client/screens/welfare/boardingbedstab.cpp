@@ -116,7 +116,7 @@ void BoardingBedsTab::applySearch() {
                       textColumn<R>(u"Dormitory"_s,
                                     [names](const R& a) { return names.value(a.dormitoryId); }),
                       numberColumn<R>(u"Bed"_s, [](const R& a) { return a.bedNumber; }),
-                      textColumn<R>(QString(), [](const R&) { return u"Move"_s; }),
+                      overlaidColumn<R>(QString(), [](const R&) { return u"Move"_s; }),
                   });
     placeMoveCells();
     m_stack->setCurrentIndex(m_listed.isEmpty() ? 1 : 0);

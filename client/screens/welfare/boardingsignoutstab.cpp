@@ -10,6 +10,7 @@
 #include "client/widgets/tablecells.h"
 
 #include <QBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,6 +32,21 @@ Badge* badge(const QString& text, BadgeVariant variant, const QString& objectNam
     return b;
 }
 
+// The time with the Overdue badge under it, so the column stays narrow
+// enough for the register to fit a small window.
+QWidget* expectedBackCell(const SignOutRecord& r) {
+    auto* cell = new QWidget;
+    cell->setObjectName(u"tableCell"_s);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(8, 2, 8, 2);
+    column->setSpacing(2);
+    column->addWidget(plain(r.expectedBackAt.value_or(u"—"_s)), 0, Qt::AlignLeft);
+    if (isOverdue(r))
+        column->addWidget(badge(u"Overdue"_s, BadgeVariant::Destructive, u"overdue-"_s + r.id), 0,
+                          Qt::AlignLeft);
+    return cell;
+}
+
 } // namespace
 
 BoardingSignOutsTab::BoardingSignOutsTab(AppContext& context, QWidget* parent)
@@ -44,6 +60,7 @@ BoardingSignOutsTab::BoardingSignOutsTab(AppContext& context, QWidget* parent)
     setObjectName(u"signOutsTab"_s);
     setUpRecordTable(m_outTable, m_outModel, u"signedOutTable"_s, u"Off the compound right now"_s,
                      true);
+    m_outTable->verticalHeader()->setDefaultSectionSize(kTwoLineRowHeight);
     m_outStack->addWidget(m_outTable);
     m_outStack->addWidget(new EmptyState(QIcon::fromTheme(u"user-home"_s), u"Everyone is in"_s,
                                          u"No boarder is signed out."_s));
@@ -83,22 +100,16 @@ void BoardingSignOutsTab::recompute(const QString& schoolId) {
                    textColumn<R>(u"Student"_s, [](const R& r) { return r.studentName; }),
                    textColumn<R>(u"Dormitory"_s, [](const R& r) { return r.dormitoryName; }),
                    textColumn<R>(u"Out"_s, [](const R& r) { return r.outAt; }),
-                   textColumn<R>(u"Expected back"_s,
-                                 [](const R& r) {
-                                     const QString back = r.expectedBackAt.value_or(u"—"_s);
-                                     return isOverdue(r) ? QString(back + u" Overdue"_s) : back;
-                                 }),
+                   // The badge below the time says when it is overdue.
+                   overlaidColumn<R>(u"Expected back"_s,
+                                     [](const R& r) { return r.expectedBackAt.value_or(u"—"_s); }),
                    textColumn<R>(u"Reason"_s, [](const R& r) { return r.reason; }),
                    textColumn<R>(u"Authorised"_s, [](const R& r) { return r.authorisedByName; }),
-                   textColumn<R>(QString(), [](const R&) { return u"Sign in"_s; }),
+                   overlaidColumn<R>(QString(), [](const R&) { return u"Sign in"_s; }),
                });
     for (int row = 0; row < m_out.size(); ++row) {
         const SignOutRecord& r = m_out.at(row);
-        if (isOverdue(r))
-            placeInCell(
-                m_outTable, row, 3,
-                cellWidget({plain(r.expectedBackAt.value_or(u"—"_s)),
-                            badge(u"Overdue"_s, BadgeVariant::Destructive, u"overdue-"_s + r.id)}));
+        placeInCell(m_outTable, row, 3, expectedBackCell(r));
         QPushButton* in =
             smallButton(u"Sign in"_s, u"signIn-"_s + r.id, u"Sign in "_s + r.studentName);
         const QString id = r.id;
@@ -112,25 +123,26 @@ void BoardingSignOutsTab::recompute(const QString& schoolId) {
         {
             textColumn<R>(u"Student"_s, [](const R& r) { return r.studentName; }),
             textColumn<R>(u"Out"_s, [](const R& r) { return r.outAt; }),
-            textColumn<R>(u"Returned"_s,
-                          [](const R& r) {
-                              if (!r.returnedAt)
-                                  return u"Still out"_s;
-                              return isReturnedLate(r) ? QString(*r.returnedAt + u" Late"_s)
-                                                       : *r.returnedAt;
-                          }),
+            overlaidColumn<R>(u"Returned"_s,
+                              [](const R& r) {
+                                  if (!r.returnedAt)
+                                      return u"Still out"_s;
+                                  return isReturnedLate(r) ? QString(*r.returnedAt + u" Late"_s)
+                                                           : *r.returnedAt;
+                              }),
             textColumn<R>(u"Reason"_s, [](const R& r) { return r.reason; }),
             textColumn<R>(u"Authorised by"_s, [](const R& r) { return r.authorisedByName; }),
         });
     for (int row = 0; row < m_history.size(); ++row) {
         const SignOutRecord& r = m_history.at(row);
+        QList<QWidget*> returned;
         if (!r.returnedAt)
-            placeInCell(m_historyTable, row, 2,
-                        cellWidget({badge(u"Still out"_s, BadgeVariant::Destructive,
-                                          u"stillOut-"_s + r.id)}));
-        else if (isReturnedLate(r))
-            placeInCell(m_historyTable, row, 2,
-                        cellWidget({plain(*r.returnedAt), lateBadge(r.id)}));
+            returned << badge(u"Still out"_s, BadgeVariant::Destructive, u"stillOut-"_s + r.id);
+        else
+            returned << plain(*r.returnedAt);
+        if (isReturnedLate(r))
+            returned << lateBadge(r.id);
+        placeInCell(m_historyTable, row, 2, cellWidget(returned));
     }
     fitColumns(m_outTable);
     fitColumns(m_historyTable);

@@ -40,9 +40,9 @@ QList<QJsonObject> bodiesOf(const FakeService& service, const QByteArray& kind) 
 
 // The service stores whatever settings it is sent on top of the stored ones.
 void acceptSettings(FakeService& service, const SchoolSettings& settings) {
-    service.answer(u"/api/writes/school-settings"_s,
-                   FakeService::Answer::json(
-                       QJsonObject{{u"ok"_s, true}, {u"settings"_s, toJson(settings)}}));
+    service.answer(
+        u"/api/writes/school-settings"_s,
+        FakeService::Answer::json(QJsonObject{{u"ok"_s, true}, {u"settings"_s, toJson(settings)}}));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ private Q_SLOTS:
         Settings screen(f.context);
         QStringList tabs;
         for (int i = 0; i < screen.tabs()->count(); ++i)
-            tabs << screen.tabs()->tabText(i);
+            tabs << screen.tabs()->tabText(i).replace(u"&&"_s, u"&"_s);
         QCOMPARE(tabs, (QStringList{u"School Profile"_s, u"Grading"_s, u"Users"_s,
                                     u"Roles & Permissions"_s, u"Preferences"_s}));
         QVERIFY(labelTexts(&screen).contains(
@@ -158,8 +158,7 @@ private Q_SLOTS:
         prefs->clearanceSwitch()->click();
         QVERIFY(prefs->threshold()->isEnabled());
         QCOMPARE(prefs->threshold()->text(), u"20000"_s);
-        QCOMPARE(schoolSettings(f.stores, kNhh).examClearance,
-                 (ExamClearance{true, 20000}));
+        QCOMPARE(schoolSettings(f.stores, kNhh).examClearance, (ExamClearance{true, 20000}));
     }
 
     // Toggled notification switches change nothing until saved; saved, the

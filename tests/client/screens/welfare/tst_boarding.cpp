@@ -98,7 +98,7 @@ private Q_SLOTS:
             labelTexts(&screen).contains(QString::number(stats.bedsOccupied) + u" of 96 beds"_s));
         QStringList tabs;
         for (int i = 0; i < screen.tabs()->count(); ++i)
-            tabs << screen.tabs()->tabText(i);
+            tabs << screen.tabs()->tabText(i).replace(u"&&"_s, u"&"_s);
         QCOMPARE(tabs, (QStringList{u"Dormitories"_s, u"Bed Allocation"_s, u"Sign-Out Register"_s,
                                     u"Residence & Fees"_s}));
         QCOMPARE(screen.dormitoriesTab()->occupancy().size(), 4);
