@@ -122,7 +122,9 @@ private Q_SLOTS:
         QVERIFY(h.startService());
         MainWindow& again = h.openWindow();
         QVERIFY(QTest::qWaitFor(
-            [&] { return again.gate().state() == GateState::Frame && again.context().user.dataReady(); },
+            [&] {
+                return again.gate().state() == GateState::Frame && again.context().user.dataReady();
+            },
             20000));
         const Stores& reloaded = again.context().stores;
         QCOMPARE(bedsOf(reloaded), moved);
