@@ -185,6 +185,11 @@ void UserContext::signOut() {
     m_persisted.remove();
 }
 
+void UserContext::updateSessionSchool(const School& school) {
+    if (m_session && m_session->school.id == school.id)
+        m_session->school = school;
+}
+
 void UserContext::setSession(std::optional<Session> session) {
     m_session = std::move(session);
     const quint64 generation = ++m_sessionGeneration;

@@ -53,6 +53,9 @@ public:
     // kept: the user chose this.
     void cancelLogin();
     void logout();
+    // The session's school after its profile was edited: the same session,
+    // so nothing is loaded again. Ignored for another school.
+    void updateSessionSchool(const School& school);
 
 Q_SIGNALS:
     // Any of user, session, restoring, dataReady or error changed.
