@@ -1,6 +1,7 @@
 #include "client/screens/settings/userstab.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/settings/accountactions.h"
 #include "client/session/schoolcontext.h"
 #include "client/widgets/card.h"
 #include "client/widgets/recordtablemodel.h"
@@ -43,6 +44,16 @@ UsersTab::UsersTab(AppContext& context, QWidget* parent)
     m_actionsLayout->setContentsMargins(0, 0, 0, 0);
     m_actionsLayout->setSpacing(8);
     m_actionsLayout->addStretch(1);
+    // The buttons act on the account of the selected row.
+    m_actionsLayout->insertWidget(0, createAccountActions(
+                                         context,
+                                         [this] {
+                                             const int row = m_table->currentIndex().row();
+                                             return row >= 0 && row < m_users.size()
+                                                        ? m_users.at(row).id
+                                                        : QString();
+                                         },
+                                         m_actionsBar));
 
     auto* card = new Card(u"User Accounts"_s);
     card->setObjectName(u"userAccountsCard"_s);

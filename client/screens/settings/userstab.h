@@ -19,7 +19,7 @@ class UsersTab : public QWidget {
 public:
     explicit UsersTab(AppContext& context, QWidget* parent = nullptr);
 
-    // Empty until the account actions are placed in it.
+    // Add user, Reset password and Suspend / Reactivate, for those who may.
     QWidget* actionsBar() const { return m_actionsBar; }
     QHBoxLayout* actionsLayout() const { return m_actionsLayout; }
     QTableView* table() const { return m_table; }

@@ -278,6 +278,11 @@ private Q_SLOTS:
         auto* save = screen.gradingEditor()->findChild<QPushButton*>(u"saveGradingConfig"_s);
         QVERIFY(save);
         QCOMPARE(save->isEnabled(), grading);
+        // Both manage the accounts from the bar above the users table.
+        QWidget* accounts =
+            screen.usersTab()->actionsBar()->findChild<QWidget*>(u"accountActions"_s);
+        QVERIFY(accounts);
+        QCOMPARE(accounts->isVisibleTo(&screen), settings);
     }
 };
 
