@@ -4,6 +4,7 @@
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/markendpoints.h"
+#include "server/http/mpesawrites.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -225,6 +226,8 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
                                u"Request bodies are limited to 1 MiB"_s);
     if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
         return m_deliveryReports.handle(database, m_writes, request);
+    if (MpesaConfirmationEndpoint::isConfirmationPath(request.path))
+        return m_mpesaConfirmations.handle(database, m_writes, request);
     if (Gatekeeper::needsNoUser(request))
         return withoutUser(*m_gatekeeper, database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request, database);
@@ -266,6 +269,8 @@ void SchoolService::addRoutes() {
     m_writes.add(smsTopUpWrite());
     m_writes.add(paymentWrite());
     m_writes.add(promiseWrite());
+    for (WriteKind kind : {mpesaMatchWrite(), mpesaAutoMatchWrite(), mpesaImportWrite()})
+        m_writes.add(std::move(kind));
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
     m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,

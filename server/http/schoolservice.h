@@ -5,6 +5,7 @@
 #include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/httpserver.h"
+#include "server/http/mpesaconfirmationendpoint.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
@@ -79,6 +80,7 @@ private:
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
     DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
+    MpesaConfirmationEndpoint m_mpesaConfirmations{m_options.mpesa};
     ServiceRouter m_router;
     AnswerCache m_answers;
     std::unique_ptr<WorkerPool> m_workers;
