@@ -117,9 +117,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         const QByteArray before = m_client->get(u"/api/bootstrap"_s, kPrincipal).body;
         // "NHH/2026/040": two digits of stu-006's admission number swapped.
-        QCOMPARE(write(u"mpesa-match"_s, match(u"mp-nhh-103"_s, {{u"stu-006"_s, 10000}}), user)
-                     .status,
-                 status);
+        QCOMPARE(
+            write(u"mpesa-match"_s, match(u"mp-nhh-103"_s, {{u"stu-006"_s, 10000}}), user).status,
+            status);
         QCOMPARE(write(u"mpesa-auto-match"_s, {}, user).status, status);
         QCOMPARE(write(u"mpesa-import"_s, {{u"rows"_s, QJsonArray()}}, user).status, status);
         if (status != 200)
@@ -142,8 +142,8 @@ private Q_SLOTS:
         QCOMPARE(t[u"matchedTo"_s][0][u"receiptNos"_s][0].toString(), u"RCT-9001"_s);
 
         const QJsonObject stored = bootstrap();
-        const QJsonObject row = rowWith(stored[u"raw"_s][u"mpesa_transactions"_s].toArray(),
-                                        u"id"_s, u"mp-nhh-103"_s);
+        const QJsonObject row =
+            rowWith(stored[u"raw"_s][u"mpesa_transactions"_s].toArray(), u"id"_s, u"mp-nhh-103"_s);
         QCOMPARE(row[u"status"_s].toString(), u"matched"_s);
         QCOMPARE(rowWith(stored[u"raw"_s][u"mpesa_allocations"_s].toArray(), u"student_id"_s,
                          u"stu-006"_s)[u"amount_kes"_s]
@@ -203,8 +203,7 @@ private Q_SLOTS:
     void studentOwingNothingIsRefused() {
         const QString cleared = clearedStudent();
         QVERIFY(!cleared.isEmpty());
-        const HttpAnswer a = write(u"mpesa-match"_s,
-                                   match(u"mp-nhh-103"_s, {{cleared, 10000}}));
+        const HttpAnswer a = write(u"mpesa-match"_s, match(u"mp-nhh-103"_s, {{cleared, 10000}}));
         QCOMPARE(a.status, 409);
         QVERIFY(a.errorMessage().contains(u"no outstanding invoice"));
     }
@@ -228,15 +227,14 @@ private Q_SLOTS:
         const QJsonArray rows = {
             QJsonArray{u"SKA1B2C3D4"_s, u"2026-08-11 08:15"_s, u"+254 745 310 662"_s,
                        u"ANTHONY GITHINJI"_s, 10000, u"NHH/2026/040"_s},
-            QJsonArray{u"SHL7QK2M9P"_s, u"2026-08-13 07:42"_s, u"+254 700 000 000"_s, u"X"_s,
-                       20000, u""_s},
+            QJsonArray{u"SHL7QK2M9P"_s, u"2026-08-13 07:42"_s, u"+254 700 000 000"_s, u"X"_s, 20000,
+                       u""_s},
         };
         HttpAnswer a = write(u"mpesa-import"_s, {{u"rows"_s, rows}});
         QCOMPARE(a.status, 200);
         QCOMPARE(a.json()[u"added"_s].toInt(), 1);
         QCOMPARE(a.json()[u"known"_s].toInt(), 1);
-        QCOMPARE(rowWith(raw(u"mpesa_transactions"_s), u"id"_s,
-                         u"mp-nhh-ska1b2c3d4"_s)[u"status"_s]
+        QCOMPARE(rowWith(raw(u"mpesa_transactions"_s), u"id"_s, u"mp-nhh-ska1b2c3d4"_s)[u"status"_s]
                      .toString(),
                  u"unmatched"_s);
         a = write(u"mpesa-import"_s, {{u"rows"_s, rows}});
@@ -272,10 +270,10 @@ private Q_SLOTS:
         QCOMPARE(a.json()[u"ResultCode"_s].toInt(), 0);
         QCOMPARE(m_client->get(u"/api/bootstrap"_s, kPrincipal).body, before);
         // The token may also ride in the registered address's query.
-        QCOMPARE(confirm(confirmation(u"SKQ9W8E7R6"_s), {},
-                         u"?token="_s + QString::fromUtf8(kToken))
-                     .status,
-                 200);
+        QCOMPARE(
+            confirm(confirmation(u"SKQ9W8E7R6"_s), {}, u"?token="_s + QString::fromUtf8(kToken))
+                .status,
+            200);
         QCOMPARE(rowsWith(raw(u"mpesa_transactions"_s), u"transaction_id"_s, u"SKQ9W8E7R6"_s), 1);
     }
 
@@ -284,8 +282,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<int>("status");
-        QTest::newRow("wrong token") << QByteArray("nhh-paybill-token-0123456780") << QString()
-                                     << QJsonValue() << 401;
+        QTest::newRow("wrong token")
+            << QByteArray("nhh-paybill-token-0123456780") << QString() << QJsonValue() << 401;
         QTest::newRow("no token") << QByteArray() << QString() << QJsonValue() << 401;
         QTest::newRow("a user header is no token")
             << QByteArray("usr-012") << QString() << QJsonValue() << 401;
@@ -317,13 +315,13 @@ private Q_SLOTS:
 
     void malformedConfirmationBodies() {
         const QList<QPair<QByteArray, QByteArray>> token = {{"X-Kitabora-Mpesa-Token", kToken}};
-        QCOMPARE(m_client->send("POST", u"/api/mpesa/confirmation"_s, std::nullopt, "{not json",
-                                token)
-                     .status,
-                 400);
-        QCOMPARE(m_client->send("GET", u"/api/mpesa/confirmation"_s, std::nullopt, {}, token)
-                     .status,
-                 405);
+        QCOMPARE(
+            m_client->send("POST", u"/api/mpesa/confirmation"_s, std::nullopt, "{not json", token)
+                .status,
+            400);
+        QCOMPARE(
+            m_client->send("GET", u"/api/mpesa/confirmation"_s, std::nullopt, {}, token).status,
+            405);
     }
 
     void withoutPaybillsThereIsNoConfirmationPath() {
