@@ -52,8 +52,8 @@ void BM_ImportWriteOf10000Rows(benchmark::State& state) {
     const StatementReading reading = readStatementCsv(statement(10000));
     QJsonArray rows;
     for (const MpesaTransaction& t : reading.transactions)
-        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName,
-                               double(t.amount), t.accountNumber});
+        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName, double(t.amount),
+                               t.accountNumber});
     const QByteArray body =
         QJsonDocument(QJsonObject{{u"rows"_s, rows}}).toJson(QJsonDocument::Compact);
     state.counters["bodyKiB"] = double(body.size()) / 1024.0;

@@ -40,7 +40,8 @@ QString digitsOf(QStringView text) {
 std::optional<qint64> wholeAmount(QString text, QString* problem) {
     text.remove(u',');
     text.remove(u' ');
-    if (text.startsWith(u"KES", Qt::CaseInsensitive) || text.startsWith(u"KSH", Qt::CaseInsensitive))
+    if (text.startsWith(u"KES", Qt::CaseInsensitive) ||
+        text.startsWith(u"KSH", Qt::CaseInsensitive))
         text = text.mid(3);
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -63,7 +64,7 @@ std::optional<qint64> wholeAmount(QString text, QString* problem) {
 // "12/08/2026 19:05" -> "2026-08-12 19:05".
 std::optional<QString> statementTime(QStringView text) {
     static const QStringList formats = {
-        u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s, u"yyyy-MM-ddTHH:mm:ss"_s,
+        u"yyyy-MM-dd HH:mm:ss"_s, u"yyyy-MM-dd HH:mm"_s,    u"yyyy-MM-ddTHH:mm:ss"_s,
         u"yyyy-MM-ddTHH:mm"_s,    u"dd-MM-yyyy HH:mm:ss"_s, u"dd-MM-yyyy HH:mm"_s,
         u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,
     };
@@ -240,7 +241,8 @@ std::optional<MpesaTransaction> readConfirmation(const QJsonObject& body, QStrin
         if (v.isString())
             return v.toString().trimmed();
         if (v.isDouble())
-            return QString::number(v.toDouble(), 'f', v.toDouble() == std::floor(v.toDouble()) ? 0 : 2);
+            return QString::number(v.toDouble(), 'f',
+                                   v.toDouble() == std::floor(v.toDouble()) ? 0 : 2);
         if (v.isUndefined() || v.isNull())
             return QString();
         return std::nullopt;
@@ -250,8 +252,8 @@ std::optional<MpesaTransaction> readConfirmation(const QJsonObject& body, QStrin
         return std::nullopt;
     };
     for (const QString& field : {u"TransID"_s, u"TransTime"_s, u"TransAmount"_s, u"BillRefNumber"_s,
-                                u"MSISDN"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s,
-                                u"BusinessShortCode"_s, u"TransactionType"_s})
+                                 u"MSISDN"_s, u"FirstName"_s, u"MiddleName"_s, u"LastName"_s,
+                                 u"BusinessShortCode"_s, u"TransactionType"_s})
         if (!textOf(field))
             return fail(u"\""_s + field + u"\" must be text"_s);
 
@@ -268,20 +270,18 @@ std::optional<MpesaTransaction> readConfirmation(const QJsonObject& body, QStrin
     const std::optional<qint64> amount = wholeAmount(amountText, &amountProblem);
     if (!amount)
         return fail(u"\"TransAmount\" "_s + amountProblem);
-    const QString payer = QStringList{*textOf(u"FirstName"_s), *textOf(u"MiddleName"_s),
-                                      *textOf(u"LastName"_s)}
-                              .join(u' ');
-    MpesaTransaction t =
-        unmatchedPayment(code, time.toString(u"yyyy-MM-dd HH:mm"_s),
-                         feedPhone(*textOf(u"MSISDN"_s)), payer, *amount,
-                         *textOf(u"BillRefNumber"_s));
+    const QString payer =
+        QStringList{*textOf(u"FirstName"_s), *textOf(u"MiddleName"_s), *textOf(u"LastName"_s)}.join(
+            u' ');
+    MpesaTransaction t = unmatchedPayment(code, time.toString(u"yyyy-MM-dd HH:mm"_s),
+                                          feedPhone(*textOf(u"MSISDN"_s)), payer, *amount,
+                                          *textOf(u"BillRefNumber"_s));
     if (const std::optional<QString> wrong = paybillProblem(t))
         return fail(*wrong);
     return t;
 }
 
-StatementReading readStatementCsv(QStringView text,
-                                  const std::function<void(int, int)>& progress) {
+StatementReading readStatementCsv(QStringView text, const std::function<void(int, int)>& progress) {
     StatementReading out;
     if (text.startsWith(u'\uFEFF'))
         text = text.mid(1);

@@ -73,8 +73,7 @@ ApiReply MpesaConfirmationEndpoint::handle(Database& database, WriteDispatcher& 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return ApiReply::error(400, u"bad_request"_s,
-                               u"The confirmation must be a JSON object"_s);
+        return ApiReply::error(400, u"bad_request"_s, u"The confirmation must be a JSON object"_s);
 
     AppUser operatorUser;
     operatorUser.id = u"mpesa-paybill"_s;

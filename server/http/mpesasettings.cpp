@@ -32,8 +32,7 @@ QString MpesaSettings::describe() const {
 }
 
 std::optional<MpesaSettings> mpesaSettings(const QString& configPath,
-                                           const QProcessEnvironment& environment,
-                                           QString* error) {
+                                           const QProcessEnvironment& environment, QString* error) {
     MpesaSettings settings;
     if (!configPath.isEmpty()) {
         if (!QFileInfo(configPath).isReadable()) {
@@ -42,7 +41,8 @@ std::optional<MpesaSettings> mpesaSettings(const QString& configPath,
         }
         QSettings file(configPath, QSettings::IniFormat);
         if (file.status() != QSettings::NoError) {
-            *error = u"The M-Pesa configuration file "_s + configPath + u" is not a valid INI file"_s;
+            *error =
+                u"The M-Pesa configuration file "_s + configPath + u" is not a valid INI file"_s;
             return std::nullopt;
         }
         for (const QString& school : file.childGroups()) {

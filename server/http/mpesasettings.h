@@ -32,7 +32,6 @@ struct MpesaSettings {
 // names. No file and no variable: no confirmations are taken. A token
 // shorter than 16 characters is refused.
 std::optional<MpesaSettings> mpesaSettings(const QString& configPath,
-                                           const QProcessEnvironment& environment,
-                                           QString* error);
+                                           const QProcessEnvironment& environment, QString* error);
 
 } // namespace kitabora

@@ -21,10 +21,10 @@ namespace {
 // under: receipts made by matching run on from the same counter.
 const QString kLastReceiptKey = u"finance.lastReceiptNo"_s;
 
-const QStringList kMatchTables = {u"payments"_s,           u"invoices"_s,
-                                  u"students"_s,           u"payment_promises"_s,
-                                  u"fee_credits"_s,        u"mpesa_transactions"_s,
-                                  u"mpesa_allocations"_s,  u"mpesa_allocation_receipts"_s};
+const QStringList kMatchTables = {u"payments"_s,          u"invoices"_s,
+                                  u"students"_s,          u"payment_promises"_s,
+                                  u"fee_credits"_s,       u"mpesa_transactions"_s,
+                                  u"mpesa_allocations"_s, u"mpesa_allocation_receipts"_s};
 
 std::optional<ApiReply> financeOnly(const WriteRequest& w, const QString& what) {
     if (can(w.stores, &w.user, u"nav:finance"))
@@ -141,7 +141,8 @@ WriteKind mpesaAutoMatchWrite() {
                 const AutoMatchResult result = autoMatch(w.stores, schoolId, staffName(w.user));
                 QJsonArray matched;
                 for (const MpesaTransaction& t : w.stores.mpesa.transactions)
-                    if (t.schoolId == schoolId && t.status == u"matched" && unmatched.contains(t.id))
+                    if (t.schoolId == schoolId && t.status == u"matched" &&
+                        unmatched.contains(t.id))
                         matched.append(toJson(t));
                 w.answer = {{u"ok"_s, true},
                             {u"matched"_s, result.matched},
@@ -152,7 +153,9 @@ WriteKind mpesaAutoMatchWrite() {
 }
 
 WriteKind mpesaImportWrite() {
-    return {u"mpesa-import"_s, {u"mpesa_transactions"_s}, [](WriteRequest& w) -> std::optional<ApiReply> {
+    return {u"mpesa-import"_s,
+            {u"mpesa_transactions"_s},
+            [](WriteRequest& w) -> std::optional<ApiReply> {
                 if (auto refusal = financeOnly(w, u"Importing paybill statements"_s))
                     return refusal;
                 PayloadReader body(w.body);

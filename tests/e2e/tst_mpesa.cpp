@@ -64,9 +64,7 @@ private Q_SLOTS:
         h().openWindow();
         QVERIFY(h().signIn(u"usr-012"_s));
     }
-    void cleanup() {
-        m_harness.reset();
-    }
+    void cleanup() { m_harness.reset(); }
 
     void autoMatchSplitAndOverpayment() {
         AppContext& context = h().window().context();
@@ -111,6 +109,12 @@ private Q_SLOTS:
         QVERIFY(dialog->findChild<QLabel*>(u"mpesaOverpays-stu-001"_s)
                     ->text()
                     .startsWith(u"Overpays by "));
+        const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            dialog->resize(760, 620);
+            QCoreApplication::processEvents();
+            QVERIFY(dialog->grab().save(QDir(folder).filePath(u"mpesa-match-dialog.png"_s)));
+        }
         dialog->matchButton()->click();
         QVERIFY(settled(context));
         QCOMPARE(studentOutstanding(context.stores, kNhh, u"stu-001"_s), 0);
@@ -152,12 +156,16 @@ private Q_SLOTS:
 
     void confirmationsAndStatementsJoinTheQueue() {
         ServiceClient operatorSide(QUrl(h().baseUrl()));
-        const QJsonObject confirmation{
-            {u"TransactionType"_s, u"Pay Bill"_s}, {u"TransID"_s, u"SKL1MN2P3Q"_s},
-            {u"TransTime"_s, u"20260813091502"_s}, {u"TransAmount"_s, u"5000"_s},
-            {u"BusinessShortCode"_s, u"600123"_s}, {u"BillRefNumber"_s, u"NHH/2024/017"_s},
-            {u"MSISDN"_s, u"254701552918"_s},      {u"FirstName"_s, u"RUTH"_s},
-            {u"MiddleName"_s, u""_s},              {u"LastName"_s, u"SANG"_s}};
+        const QJsonObject confirmation{{u"TransactionType"_s, u"Pay Bill"_s},
+                                       {u"TransID"_s, u"SKL1MN2P3Q"_s},
+                                       {u"TransTime"_s, u"20260813091502"_s},
+                                       {u"TransAmount"_s, u"5000"_s},
+                                       {u"BusinessShortCode"_s, u"600123"_s},
+                                       {u"BillRefNumber"_s, u"NHH/2024/017"_s},
+                                       {u"MSISDN"_s, u"254701552918"_s},
+                                       {u"FirstName"_s, u"RUTH"_s},
+                                       {u"MiddleName"_s, u""_s},
+                                       {u"LastName"_s, u"SANG"_s}};
         QCOMPARE(operatorSide
                      .send("POST", u"/api/mpesa/confirmation?token="_s + QString::fromUtf8(kToken),
                            std::nullopt, QJsonDocument(confirmation).toJson())

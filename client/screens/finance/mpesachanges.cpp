@@ -44,9 +44,8 @@ Provisional madeSince(const Stores& stores, qsizetype payments, qsizetype credit
 // provisional ones; every figure they feed stays as the match left it.
 void adopt(Stores& stores, const QString& schoolId, const Provisional& made,
            const QJsonObject& answer, const QJsonArray& transactions) {
-    stores.payments.payments.removeIf([&](const Payment& p) {
-        return p.schoolId == schoolId && made.paymentIds.contains(p.id);
-    });
+    stores.payments.payments.removeIf(
+        [&](const Payment& p) { return p.schoolId == schoolId && made.paymentIds.contains(p.id); });
     stores.payments.credits.removeIf([&](const FeeCredit& c) {
         return c.schoolId == schoolId && made.creditIds.contains(c.id);
     });
@@ -73,8 +72,8 @@ bool sendMpesaMatch(AppContext& context, const QString& transactionId,
     StoreUndo undo = matchUndo(stores);
     const qsizetype payments = stores.payments.payments.size();
     const qsizetype credits = stores.payments.credits.size();
-    const std::optional<MpesaTransaction> matched = matchTransaction(
-        stores, schoolId, transactionId, allocations, financeStaffName(context));
+    const std::optional<MpesaTransaction> matched =
+        matchTransaction(stores, schoolId, transactionId, allocations, financeStaffName(context));
     if (!matched)
         return false;
     const Provisional made = madeSince(stores, payments, credits);
@@ -154,16 +153,13 @@ int sendStatementImport(AppContext& context, const QList<MpesaTransaction>& tran
     // since this client loaded.
     QJsonArray rows;
     for (const MpesaTransaction& t : transactions)
-        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName,
-                               double(t.amount), t.accountNumber});
+        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName, double(t.amount),
+                               t.accountNumber});
     Toasts& toasts = context.toasts;
     auto done = std::make_shared<std::function<void()>>(std::move(settled));
     const QJsonObject payload{{u"rows"_s, rows}};
     context.changes.send(
-        {u"mpesa-import"_s,
-         payload,
-         std::move(undo),
-         u"Could not import the statement"_s,
+        {u"mpesa-import"_s, payload, std::move(undo), u"Could not import the statement"_s,
          [&toasts, done](const QJsonObject& answer) {
              const int n = answer.value(u"added"_s).toInt();
              const int known = answer.value(u"known"_s).toInt();

@@ -35,8 +35,7 @@ void clearLayout(QLayout* layout) {
             w->hide();
             w->setParent(nullptr);
             w->deleteLater();
-        }
-        else if (QLayout* inner = item->layout())
+        } else if (QLayout* inner = item->layout())
             clearLayout(inner);
         delete item;
     }
@@ -52,6 +51,12 @@ std::optional<MpesaTransaction> transactionOf(const Stores& stores, const QStrin
 
 QString outstandingText(qint64 outstanding) {
     return formatKES(double(outstanding)) + u" outstanding"_s;
+}
+
+// A label of one line, for names and figures laid out side by side.
+QLabel* oneLine(QLabel* label) {
+    label->setWordWrap(false);
+    return label;
 }
 
 QString digitsOnly(QString text) {
@@ -89,7 +94,8 @@ MpesaMatchDialog::MpesaMatchDialog(AppContext& context, QWidget* parent)
     m_search = new QLineEdit;
     m_search->setObjectName(u"mpesaStudentSearch"_s);
     m_search->setAccessibleName(u"Add student"_s);
-    m_search->setPlaceholderText(u"Add student — search name, admission number or guardian phone…"_s);
+    m_search->setPlaceholderText(
+        u"Add student — search name, admission number or guardian phone…"_s);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildResults(); });
     column->addWidget(m_search);
@@ -105,8 +111,9 @@ MpesaMatchDialog::MpesaMatchDialog(AppContext& context, QWidget* parent)
     auto* cancel = new QPushButton(u"Cancel"_s);
     cancel->setObjectName(u"mpesaMatchCancel"_s);
     cancel->setAccessibleName(u"Cancel"_s);
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_match = new QPushButton(u"Match & Receipt"_s);
+    m_match = new QPushButton(u"Match && Receipt"_s); // "&&" shows one ampersand
     m_match->setObjectName(u"mpesaMatchSubmit"_s);
     m_match->setAccessibleName(u"Match & Receipt"_s);
     m_match->setProperty("variant", u"primary"_s);
@@ -148,7 +155,7 @@ void MpesaMatchDialog::rebuild() {
     auto* payer = new QWidget;
     auto* payerColumn = new QVBoxLayout(payer);
     payerColumn->setContentsMargins(0, 0, 0, 0);
-    payerColumn->addWidget(plainValue(t->payerName));
+    payerColumn->addWidget(oneLine(plainValue(t->payerName)));
     payerColumn->addWidget(mutedLine(t->phone));
     grid->addWidget(labelledValue(u"Payer"_s, payer, u"mpesaDialogPayer"_s), 0, 0);
     auto* amount = new QWidget;
@@ -164,8 +171,10 @@ void MpesaMatchDialog::rebuild() {
     QLabel* account = plainValue(t->accountNumber.isEmpty() ? u"— none —"_s : t->accountNumber);
     account->setProperty("monospace", true);
     account->setFont(QFont(u"monospace"_s));
-    grid->addWidget(labelledValue(u"Account number entered"_s, account, u"mpesaDialogAccount"_s),
-                    0, 2);
+    grid->addWidget(labelledValue(u"Account number entered"_s, account, u"mpesaDialogAccount"_s), 0,
+                    2);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
     m_details->addLayout(grid);
 
     m_useButtons.clear();
@@ -179,9 +188,9 @@ void MpesaMatchDialog::rebuild() {
         auto* line = new QHBoxLayout(row);
         auto* text = new QVBoxLayout;
         auto* name = new QHBoxLayout;
-        name->addWidget(plainValue(c.studentName));
-        name->addWidget(mutedLine(c.admissionNo + u" · "_s + c.stream + u" · "_s +
-                                  outstandingText(c.outstanding)));
+        name->addWidget(oneLine(plainValue(c.studentName)));
+        name->addWidget(oneLine(mutedLine(c.admissionNo + u" · "_s + c.stream + u" · "_s +
+                                          outstandingText(c.outstanding))));
         name->addStretch(1);
         text->addLayout(name);
         QLabel* reasons = mutedLine(c.reasons.join(u" · "_s));
@@ -237,8 +246,9 @@ void MpesaMatchDialog::rebuildAllocations() {
         block->setFrameShape(QFrame::StyledPanel);
         auto* column = new QVBoxLayout(block);
         auto* top = new QHBoxLayout;
-        top->addWidget(plainValue(a.name));
-        top->addWidget(mutedLine(a.admissionNo + u" · "_s + outstandingText(a.outstanding)));
+        top->addWidget(oneLine(plainValue(a.name)));
+        top->addWidget(
+            oneLine(mutedLine(a.admissionNo + u" · "_s + outstandingText(a.outstanding))));
         top->addStretch(1);
         auto* remove = new QPushButton(QIcon::fromTheme(u"edit-delete"_s), {});
         remove->setObjectName(u"mpesaRemove-"_s + a.studentId);
@@ -274,13 +284,14 @@ void MpesaMatchDialog::rebuildAllocations() {
                               u" — kept as credit"_s);
         };
         showOver(a.amountText);
-        connect(field, &QLineEdit::textChanged, this, [this, studentId, showOver](const QString& text) {
-            for (Allocation& x : m_allocations)
-                if (x.studentId == studentId)
-                    x.amountText = text;
-            showOver(text);
-            updateFooter();
-        });
+        connect(field, &QLineEdit::textChanged, this,
+                [this, studentId, showOver](const QString& text) {
+                    for (Allocation& x : m_allocations)
+                        if (x.studentId == studentId)
+                            x.amountText = text;
+                    showOver(text);
+                    updateFooter();
+                });
         m_amountFields.append({a.studentId, field});
         m_blocks->addWidget(block);
     }

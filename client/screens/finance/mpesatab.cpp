@@ -107,7 +107,7 @@ MpesaTab::MpesaTab(AppContext& context, QWidget* parent)
     m_search->setAccessibleName(u"Search the match queue"_s);
     m_search->setPlaceholderText(u"Search name, phone or admission no…"_s);
     m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(260);
+    m_search->setMinimumWidth(180);
     connect(m_search, &QLineEdit::textChanged, this, [this] { recomputeQueue(); });
     queue->addHeaderWidget(m_search);
     m_import = new QPushButton(QIcon::fromTheme(u"document-import"_s), u"Import statement (CSV)"_s);
@@ -181,25 +181,25 @@ void MpesaTab::recompute() {
 
     using T = MpesaTransaction;
     m_feedModel->setRecords<T>(
-        all, {
-                 textColumn<T>(u"Code"_s, [](const T& t) { return t.transactionId; }),
-                 textColumn<T>(u"Payer"_s,
-                               [](const T& t) -> QString { return t.payerName + u'\n' + t.phone; }),
-                 numberColumn<T>(u"Amount"_s,
-                                 [](const T& t) { return formatKES(double(t.amount)); }),
-                 textColumn<T>(u"Account"_s,
-                               [](const T& t) -> QString {
-                                   return t.accountNumber.isEmpty() ? u"—"_s : t.accountNumber;
-                               }),
-                 textColumn<T>(u"Received"_s, [](const T& t) { return t.timestamp; }),
-                 badgeColumn<T>(
-                     u"Status"_s, [](const T& t) { return capitalised(t.status); },
-                     [](const T& t) {
-                         return t.status == u"matched" ? BadgeVariant::Neutral
-                                                       : BadgeVariant::Destructive;
-                     }),
-                 textColumn<T>(u"Matched To"_s, [](const T& t) { return matchedToText(t); }),
-             });
+        all,
+        {
+            textColumn<T>(u"Code"_s, [](const T& t) { return t.transactionId; }),
+            textColumn<T>(u"Payer"_s,
+                          [](const T& t) -> QString { return t.payerName + u'\n' + t.phone; }),
+            numberColumn<T>(u"Amount"_s, [](const T& t) { return formatKES(double(t.amount)); }),
+            textColumn<T>(u"Account"_s,
+                          [](const T& t) -> QString {
+                              return t.accountNumber.isEmpty() ? u"—"_s : t.accountNumber;
+                          }),
+            textColumn<T>(u"Received"_s, [](const T& t) { return t.timestamp; }),
+            badgeColumn<T>(
+                u"Status"_s, [](const T& t) { return capitalised(t.status); },
+                [](const T& t) {
+                    return t.status == u"matched" ? BadgeVariant::Neutral
+                                                  : BadgeVariant::Destructive;
+                }),
+            textColumn<T>(u"Matched To"_s, [](const T& t) { return matchedToText(t); }),
+        });
     fitColumns(m_feed);
     recomputeQueue();
 }
@@ -247,12 +247,16 @@ void MpesaTab::recomputeQueue() {
             badgeColumn<R>(
                 u"Age"_s, [](const R& r) { return ageText(transactionAge(r.transaction)); },
                 [](const R& r) { return ageVariant(transactionAge(r.transaction)); }),
-            textColumn<R>(u"Suggestion"_s,
-                          [](const R& r) -> QString {
-                              return r.best ? confidenceLabel(r.best->confidence) + u"  "_s +
-                                                  r.best->studentName
-                                            : u"No suggestion"_s;
-                          }),
+            // Drawn by the widget placed over it; as a badge column it keeps
+            // the width of badge and name when the window is narrow.
+            badgeColumn<R>(
+                u"Suggestion"_s,
+                [](const R& r) -> QString {
+                    return r.best
+                               ? confidenceLabel(r.best->confidence) + u"  "_s + r.best->studentName
+                               : u"No suggestion"_s;
+                },
+                [](const R&) { return BadgeVariant::Outline; }),
             textColumn<R>(QString(), [](const R&) { return u"Match"_s; }),
         });
     const int suggestion = 5;
@@ -260,9 +264,17 @@ void MpesaTab::recomputeQueue() {
     for (int i = 0; i < rows.size(); ++i) {
         const QueueRow& r = rows.at(i);
         if (r.best) {
-            auto* name = new QLabel(r.best->studentName);
-            placeInCell(m_queue, i, suggestion,
-                        cellWidget({confidenceBadge(r.best->confidence), name}));
+            // The badge keeps its size; a long name takes a second line in a narrow column.
+            Badge* badge = confidenceBadge(r.best->confidence);
+            badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto* name = new ElidedLabel(r.best->studentName);
+            name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            auto* cell = cellWidget({badge, name});
+            // The name takes what the badge leaves.
+            static_cast<QHBoxLayout*>(cell->layout())->setStretchFactor(name, 100);
+            placeInCell(m_queue, i, suggestion, cell);
+        } else {
+            placeInCell(m_queue, i, suggestion, cellWidget({mutedLine(u"No suggestion"_s)}));
         }
         auto* match = smallButton(u"Match"_s, u"mpesaMatch-"_s + r.transaction.transactionId,
                                   u"Match "_s + r.transaction.transactionId);

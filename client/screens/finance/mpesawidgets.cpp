@@ -7,6 +7,23 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+    , m_full(text) {
+    setToolTip(text);
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {fontMetrics().horizontalAdvance(u"…"_s), QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, contentsRect().width());
+    if (shown != text())
+        setText(shown);
+}
+
 QString ageText(int days) {
     return days == 0 ? u"Today"_s : QString::number(days) + u"d old"_s;
 }

@@ -2,6 +2,7 @@
 
 #include "client/widgets/badgevariant.h"
 
+#include <QLabel>
 #include <QString>
 
 namespace kitabora {
@@ -16,5 +17,20 @@ Badge* ageBadge(int days);
 // "Exact" grey, "Likely" outlined, "Weak" red.
 BadgeVariant confidenceVariant(const QString& confidence);
 Badge* confidenceBadge(const QString& confidence);
+
+// One line of text cut with "…" to the width it is given, the whole text in
+// its tooltip: a name in a table cell that may be narrow.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_full;
+};
 
 } // namespace kitabora
