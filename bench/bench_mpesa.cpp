@@ -51,9 +51,12 @@ BENCHMARK(BM_ReadStatementOf10000Rows)->Unit(benchmark::kMillisecond);
 void BM_ImportWriteOf10000Rows(benchmark::State& state) {
     const StatementReading reading = readStatementCsv(statement(10000));
     QJsonArray rows;
-    for (const MpesaTransaction& t : reading.transactions)
-        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName, double(t.amount),
+    for (const MpesaTransaction& t : reading.transactions) {
+        QString phone = t.phone;
+        phone.remove(u' '); // as the client sends it
+        rows.append(QJsonArray{t.transactionId, t.timestamp, phone, t.payerName, double(t.amount),
                                t.accountNumber});
+    }
     const QByteArray body =
         QJsonDocument(QJsonObject{{u"rows"_s, rows}}).toJson(QJsonDocument::Compact);
     state.counters["bodyKiB"] = double(body.size()) / 1024.0;

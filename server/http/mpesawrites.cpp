@@ -174,7 +174,7 @@ WriteKind mpesaImportWrite() {
                     MpesaTransaction t;
                     t.transactionId = row.at(0).toString();
                     t.timestamp = row.at(1).toString();
-                    t.phone = row.at(2).toString();
+                    t.phone = feedPhone(row.at(2).toString());
                     t.payerName = row.at(3).toString();
                     const double amount = row.at(4).toDouble();
                     t.amount = amount == std::floor(amount) && amount > 0 && amount < 1e12

@@ -15,8 +15,9 @@ WriteKind mpesaMatchWrite();
 // {matched, left, transactions, payments, credits}.
 WriteKind mpesaAutoMatchWrite();
 // "mpesa-import" {rows: [[code, "YYYY-MM-DD HH:MM", phone, payer, amount,
-// account], …]}: statement rows read by the client; files those whose code
-// the school does not know yet; answers {added, known}.
+// account], …]}: statement rows read by the client (the phone as digits is
+// spaced out as the feed shows phones); files those whose code the school
+// does not know yet; answers {added, known}.
 WriteKind mpesaImportWrite();
 // The operator's confirmation of one payment, for the endpoint that checked
 // its token (the user is the school's paybill); a code already known is

@@ -18,6 +18,10 @@ namespace kitabora {
 
 namespace {
 
+// What one import write may carry: under the service's limit of 1 MiB on a
+// request, with room for the JSON around the rows.
+constexpr qsizetype kImportBytes = 960 * 1024;
+
 StoreUndo matchUndo(Stores& stores) {
     return StoreUndo::of(stores.payments.payments, stores.payments.promises,
                          stores.payments.credits, stores.fees.invoices, stores.students.base,
@@ -150,30 +154,63 @@ int sendStatementImport(AppContext& context, const QList<MpesaTransaction>& tran
     const QList<MpesaTransaction> added = addPaybillTransactions(stores, schoolId, transactions);
     context.school.refresh();
     // Everything read goes to the service, which knows what arrived there
-    // since this client loaded.
-    QJsonArray rows;
-    for (const MpesaTransaction& t : transactions)
-        rows.append(QJsonArray{t.transactionId, t.timestamp, t.phone, t.payerName, double(t.amount),
-                               t.accountNumber});
+    // since this client loaded. A statement goes as one write while it fits
+    // the service's limit on a request (some 10,000 rows); a longer one goes
+    // in as few writes as fit, each whole, and a repeat adds nothing twice.
+    QList<QJsonArray> parts{{}};
+    qsizetype partBytes = 0;
+    for (const MpesaTransaction& t : transactions) {
+        QString phone = t.phone;
+        phone.remove(u' '); // the service spaces it out again
+        const QJsonArray row{t.transactionId, t.timestamp,      phone,
+                             t.payerName,     double(t.amount), t.accountNumber};
+        const qsizetype bytes = 40 + t.transactionId.size() + t.timestamp.size() + phone.size() +
+                                t.payerName.size() * 2 + t.accountNumber.size() * 2;
+        if (partBytes + bytes > kImportBytes && !parts.last().isEmpty()) {
+            parts.append(QJsonArray());
+            partBytes = 0;
+        }
+        parts.last().append(row);
+        partBytes += bytes;
+    }
+
+    struct Tally {
+        int added = 0;
+        int known = 0;
+        int waiting = 0;
+        bool refused = false;
+        std::function<void()> settled;
+    };
+    auto tally = std::make_shared<Tally>();
+    tally->waiting = int(parts.size());
+    tally->settled = std::move(settled);
     Toasts& toasts = context.toasts;
-    auto done = std::make_shared<std::function<void()>>(std::move(settled));
-    const QJsonObject payload{{u"rows"_s, rows}};
-    context.changes.send(
-        {u"mpesa-import"_s, payload, std::move(undo), u"Could not import the statement"_s,
-         [&toasts, done](const QJsonObject& answer) {
-             const int n = answer.value(u"added"_s).toInt();
-             const int known = answer.value(u"known"_s).toInt();
-             toasts.success(u"Statement imported"_s,
-                            QString::number(n) + u" new transaction"_s +
-                                (n == 1 ? QString() : u"s"_s) + u" added to the queue; "_s +
-                                QString::number(known) + u" already known."_s);
-             if (*done)
-                 (*done)();
-         },
-         [done](const ApiError&) {
-             if (*done)
-                 (*done)();
-         }});
+    const auto finished = [&toasts, tally] {
+        if (--tally->waiting > 0)
+            return;
+        if (!tally->refused)
+            toasts.success(u"Statement imported"_s,
+                           QString::number(tally->added) + u" new transaction"_s +
+                               (tally->added == 1 ? QString() : u"s"_s) +
+                               u" added to the queue; "_s + QString::number(tally->known) +
+                               u" already known."_s);
+        if (tally->settled)
+            tally->settled();
+    };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QJsonObject payload{{u"rows"_s, parts.at(i)}};
+        context.changes.send({u"mpesa-import"_s, payload, i == 0 ? std::move(undo) : StoreUndo(),
+                              u"Could not import the statement"_s,
+                              [tally, finished](const QJsonObject& answer) {
+                                  tally->added += answer.value(u"added"_s).toInt();
+                                  tally->known += answer.value(u"known"_s).toInt();
+                                  finished();
+                              },
+                              [tally, finished](const ApiError&) {
+                                  tally->refused = true;
+                                  finished();
+                              }});
+    }
     return int(added.size());
 }
 
