@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     out << u"kitabora-service listening on "_s << service.baseUrl().toString() << u" ("_s
         << service.database()->location().describe() << u")\n"_s;
     out << u"SMS: "_s << parsed.options->sms.describe() << u'\n';
+    out << u"M-Pesa: "_s << parsed.options->mpesa.describe() << u'\n';
     out.flush();
     return app.exec();
 }

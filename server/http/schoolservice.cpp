@@ -5,6 +5,7 @@
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/markendpoints.h"
+#include "server/http/mpesawrites.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -236,6 +237,9 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
                                u"Request bodies are limited to 1 MiB"_s);
     if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
         return m_deliveryReports.handle(database, m_writes, request);
+    // The operator's payment confirmations carry their own per-school token.
+    if (MpesaConfirmationEndpoint::isConfirmationPath(request.path))
+        return m_mpesaConfirmations.handle(database, m_writes, request);
     if (request.path == Gatekeeper::passwordSignInPath()) {
         if (std::optional<ApiReply> refusal = m_gatekeeper->refuseWithoutAccessKey(request))
             return *std::move(refusal);
@@ -300,6 +304,8 @@ void SchoolService::addRoutes() {
     m_writes.add(paymentWrite());
     m_writes.add(promiseWrite());
     for (WriteKind kind : accountWrites())
+        m_writes.add(std::move(kind));
+    for (WriteKind kind : {mpesaMatchWrite(), mpesaAutoMatchWrite(), mpesaImportWrite()})
         m_writes.add(std::move(kind));
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });

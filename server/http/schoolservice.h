@@ -6,6 +6,7 @@
 #include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/httpserver.h"
+#include "server/http/mpesaconfirmationendpoint.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
@@ -80,6 +81,7 @@ private:
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
     DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
+    MpesaConfirmationEndpoint m_mpesaConfirmations{m_options.mpesa};
     ServiceRouter m_router;
     AnswerCache m_answers;
     SignInLimiter m_signInLimiter;

@@ -253,8 +253,6 @@ private Q_SLOTS:
         const char* financeTabs[] = {"arrears",  "mpesa",    "invoices",    "fee-structures",
                                      "payments", "expenses", "scholarships"};
         for (int t = 0; t < 7; ++t) {
-            if (t == 1)
-                continue;
             QTest::addRow("finance %s", financeTabs[t])
                 << u"usr-012"_s << u"/finance"_s << full << t
                 << u"frame-finance-%1.png"_s.arg(QLatin1StringView(financeTabs[t]));
