@@ -6,6 +6,7 @@
 #include "client/screens/finance/finance.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
+#include "client/screens/results/results.h"
 #include "client/screens/welfare/conduct.h"
 
 // One include and one line per screen.
@@ -34,6 +35,7 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Conduct>(u"Conduct"_s);
     registry.add<Communication>(u"Communication"_s);
     registry.add<Finance>(u"Finance"_s);
+    registry.add<Results>(u"Results"_s);
 }
 
 } // namespace kitabora
