@@ -5,6 +5,8 @@
 #include "server/http/payloadreader.h"
 #include "server/http/resultsendpoints.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace kitabora {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QUrlQuery>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -218,6 +219,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
                 database, user, termIdOf(request), u"class "_s + classId,
                 [&](const SchoolState& state, const ResultsScope& scope,
                     const QList<StudentTermResult>& results) {
+                    const Stores& stores = *state.stores;
                     if (std::optional<ApiReply> refusal = refuseClass(stores, user, scope, classId))
                         return *std::move(refusal);
                     return jsonText(toJson(*classResults(stores, user.schoolId, classId, results)));
@@ -232,6 +234,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
                 database, user, termIdOf(request), u"subject "_s + subjectId + u' ' + classId,
                 [&](const SchoolState& state, const ResultsScope& scope,
                     const QList<StudentTermResult>& results) {
+                    const Stores& stores = *state.stores;
                     if (std::optional<ApiReply> refusal = refuseClass(stores, user, scope, classId))
                         return *std::move(refusal);
                     const std::optional<SubjectClassResults> answer =
@@ -247,7 +250,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
                    return call->run(database, user, termId, u"teachers"_s,
                                     [&](const SchoolState& state, const ResultsScope& scope,
                                         const QList<StudentTermResult>&) {
-                                        return teachersAnswer(stores, user, scope, termId, *call);
+                                        return teachersAnswer(state, user, scope, termId, *call);
                                     });
                });
 }

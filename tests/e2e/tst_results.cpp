@@ -1,3 +1,7 @@
+#include "client/frame/gate.h"
+#include "client/frame/mainframe.h"
+#include "client/frame/router.h"
+#include "client/screens/results/reportcarddialog.h"
 #include "client/screens/results/results.h"
 #include "client/widgets/asyncload.h"
 #include "client/widgets/statcard.h"
@@ -10,9 +14,11 @@
 #include "tests/client/support/screenfixture.h"
 #include "tests/e2e/clientharness.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -127,6 +133,49 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString content = QString::fromLatin1(file.readAll());
         QCOMPARE(content.count(QRegularExpression(u"/Type\\s*/Page(?!s)"_s)), students);
+    }
+
+    // The screen as the principal sees it, each tab at the shell's size and
+    // at its minimum, and a report card; with KITABORA_SCREENSHOTS set to a
+    // folder the pictures and a stream's PDF are saved there.
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("KITABORA_SCREENSHOTS");
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.signIn(kPrincipal));
+        w.router().navigate(u"/results"_s);
+        auto* screen = w.gate().frame()->currentScreen()->findChild<Results*>();
+        if (!screen)
+            screen = qobject_cast<Results*>(w.gate().frame()->currentScreen());
+        QVERIFY(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(*screen), 30000);
+        const auto save = [&](QWidget& widget, const QString& name) {
+            QCoreApplication::processEvents();
+            const QPixmap picture = widget.grab();
+            QVERIFY(!picture.isNull());
+            if (!folder.isEmpty())
+                QVERIFY(picture.save(QDir(folder).filePath(name)));
+        };
+        const char* tabs[] = {"class", "stream", "subject", "teacher", "report-cards"};
+        auto* tabWidget = screen->findChild<QTabWidget*>(u"resultsTabs"_s);
+        for (const QSize size : {QSize(1440, 900), QSize(1024, 640)})
+            for (int t = 0; t < 5; ++t) {
+                w.resize(size);
+                tabWidget->setCurrentIndex(t);
+                save(w, u"results-%1%2.png"_s.arg(QLatin1StringView(tabs[t]),
+                                                  size.width() < 1440 ? u"-minimum"_s : QString()));
+            }
+        w.resize(1440, 900);
+        screen->openReportCard(
+            studentTermResultsFromJson(screen->streamLoad().data()->toArray()).first());
+        ReportCardDialog* dialog = screen->reportCardDialog();
+        QVERIFY(dialog);
+        QTest::qWait(50);
+        save(*dialog, u"results-report-card.png"_s);
+        dialog->close();
+        if (!folder.isEmpty())
+            QVERIFY(screen->exportStreamReportCards(QDir(folder).filePath(u"report-cards.pdf"_s)));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/academics/resultsbyclass.h"
 #include "core/academics/resultsjson.h"
 #include "core/academics/subjects.h"
+#include "core/access/access.h"
 #include "core/people/students.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
@@ -163,7 +164,8 @@ private Q_SLOTS:
     // school, field for field.
     void answersEqualTheClientEngine() {
         const QList<StudentTermResult> engine = termResults(m_clientStores, kNhh, kTerm);
-        QVERIFY(engine.size() > 100);
+        QVERIFY(std::any_of(engine.cbegin(), engine.cend(),
+                            [](const StudentTermResult& r) { return r.mean > 0; }));
         const HttpAnswer term = get(u"/api/results/term/"_s + kTerm, kPrincipal);
         QCOMPARE(term.status, 200);
         QCOMPARE(studentTermResultsFromJson(parsed(term).array()), engine);
