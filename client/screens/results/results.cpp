@@ -36,6 +36,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -129,9 +130,9 @@ Results::Results(AppContext& context, QWidget* parent)
             m_context.api.apiGet(ctx, path(), std::nullopt, std::move(done));
         };
     };
-    m_term =
-        new AsyncLoad(loader([this] { return u"/api/results/term/"_s + encoded(m_termId); }), this);
-    m_class = new AsyncLoad(loader([this] {
+    m_term = new AsyncLoad(
+        loader([this]() -> QString { return u"/api/results/term/"_s + encoded(m_termId); }), this);
+    m_class = new AsyncLoad(loader([this]() -> QString {
                                 return u"/api/results/class/"_s + encoded(m_classId) +
                                        u"?termId="_s + encoded(m_termId);
                             }),
@@ -158,14 +159,16 @@ Results::Results(AppContext& context, QWidget* parent)
                                  std::nullopt, std::move(done));
         },
         this);
-    m_subject = new AsyncLoad(loader([this] {
+    m_subject = new AsyncLoad(loader([this]() -> QString {
                                   return u"/api/results/subject/"_s + encoded(m_subjectId) +
                                          u"/class/"_s + encoded(m_classId) + u"?termId="_s +
                                          encoded(m_termId);
                               }),
                               this);
-    m_teachers = new AsyncLoad(
-        loader([this] { return u"/api/results/teachers?termId="_s + encoded(m_termId); }), this);
+    m_teachers = new AsyncLoad(loader([this]() -> QString {
+                                   return u"/api/results/teachers?termId="_s + encoded(m_termId);
+                               }),
+                               this);
 
     PageSkeleton page(this, u"Results"_s);
     m_header = page.header();
@@ -529,9 +532,12 @@ void Results::fillTeacherTab() {
         for (const QJsonValue& v : m_teachers->data()->toArray())
             teachers.append(teacherPerformanceFromJson(v.toObject()));
     using T = TeacherPerformance;
-    RecordColumn<T> trend = textColumn<T>(u"Trend (term over term)"_s, [](const T& t) {
+    RecordColumn<T> trend = textColumn<T>(u"Trend (term over term)"_s, [](const T& t) -> QVariant {
         const int direction = trendDirection(t);
-        return (direction > 0 ? u"↑ "_s : direction < 0 ? u"↓ "_s : u"— "_s) + trendText(t);
+        return QString((direction > 0   ? u"↑ "_s
+                        : direction < 0 ? u"↓ "_s
+                                        : u"— "_s) +
+                       trendText(t));
     });
     trend.decoration = [](const T& t) -> QVariant {
         const int direction = trendDirection(t);
@@ -542,18 +548,19 @@ void Results::fillTeacherTab() {
                           qApp->devicePixelRatio());
     };
     m_teacherModel->setRecords<T>(
-        teachers, {personColumn<T>(u"Teacher"_s, [](const T& t) { return t.staffName; }),
-                   numberColumn<T>(u"Overall Mean"_s,
-                                   [](const T& t) {
-                                       return t.overallMean ? oneDecimal(*t.overallMean) + u'%'
-                                                            : u"—"_s;
-                                   }),
-                   trend, textColumn<T>(u"Allocations"_s, [](const T& t) {
-                       QStringList parts;
-                       for (const AllocationPerformance& a : t.allocations)
-                           parts.append(a.subjectName + u" ("_s + a.streamName + u')');
-                       return parts.join(u", "_s);
-                   })});
+        teachers,
+        {personColumn<T>(u"Teacher"_s, [](const T& t) -> QVariant { return t.staffName; }),
+         numberColumn<T>(u"Overall Mean"_s,
+                         [](const T& t) -> QVariant {
+                             return QString(t.overallMean ? oneDecimal(*t.overallMean) + u'%'
+                                                          : u"—"_s);
+                         }),
+         trend, textColumn<T>(u"Allocations"_s, [](const T& t) -> QVariant {
+             QStringList parts;
+             for (const AllocationPerformance& a : t.allocations)
+                 parts.append(a.subjectName + u" ("_s + a.streamName + u')');
+             return parts.join(u", "_s);
+         })});
     fitColumns(m_teacherTable);
 }
 
@@ -569,16 +576,20 @@ void Results::fillReportCards() {
     using R = StudentTermResult;
     m_cardsModel->setRecords<R>(
         m_cardRows,
-        {personColumn<R>(u"Student"_s,
-                         [](const R& r) { return r.studentName + u'\n' + r.admissionNo; }),
-         textColumn<R>(u"Class"_s,
-                       [](const R& r) { return r.className + u" · "_s + r.streamName; }),
-         numberColumn<R>(u"Mean"_s, [](const R& r) { return oneDecimal(r.mean) + u'%'; }),
+        {personColumn<R>(
+             u"Student"_s,
+             [](const R& r) -> QVariant { return QString(r.studentName + u'\n' + r.admissionNo); }),
+         textColumn<R>(
+             u"Class"_s,
+             [](const R& r) -> QVariant { return QString(r.className + u" · "_s + r.streamName); }),
+         numberColumn<R>(u"Mean"_s,
+                         [](const R& r) -> QVariant { return QString(oneDecimal(r.mean) + u'%'); }),
          badgeColumn<R>(
-             u"Grade"_s, [](const R& r) { return r.meanGrade.grade; },
+             u"Grade"_s, [](const R& r) -> QVariant { return r.meanGrade.grade; },
              [](const R&) { return BadgeVariant::Neutral; }),
-         numberColumn<R>(u"Position"_s, [](const R& r) {
-             return QString::number(r.positionInClass) + u'/' + QString::number(r.classSize);
+         numberColumn<R>(u"Position"_s, [](const R& r) -> QVariant {
+             return QString(QString::number(r.positionInClass) + u'/' +
+                            QString::number(r.classSize));
          })});
     fitColumns(m_cardsTable);
 }

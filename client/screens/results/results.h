@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/screens/results/reportcarddialog.h"
 #include "core/academics/resultsbyclass.h"
 
 #include <QPointer>
@@ -22,7 +23,6 @@ class AsyncLoad;
 class EmptyState;
 class PageHeader;
 class RecordTableModel;
-class ReportCardDialog;
 class StatCard;
 
 // The term's results of the whole school from the school service: by class,

@@ -54,26 +54,32 @@ QWidget* ResultsPanels::rankedStudents(const QList<StudentTermResult>& results, 
     auto* model = new RecordTableModel(table);
     const bool inClass = position == Position::InClass;
     RecordColumn<R> flag = badgeColumn<R>(
-        u"Flag"_s, [](const R& r) { return ResultsPanels::isWeak(r.mean) ? u"Weak"_s : QString(); },
+        u"Flag"_s,
+        [](const R& r) -> QVariant {
+            return ResultsPanels::isWeak(r.mean) ? u"Weak"_s : QString();
+        },
         [](const R&) { return BadgeVariant::Destructive; });
-    flag.decoration = [](const R& r) {
+    flag.decoration = [](const R& r) -> QVariant {
         return ResultsPanels::isWeak(r.mean) ? QVariant(QIcon::fromTheme(u"dialog-warning"_s))
                                              : QVariant();
     };
     model->setRecords<R>(
-        results, {numberColumn<R>(u"Pos"_s,
-                                  [inClass](const R& r) {
-                                      return inClass ? r.positionInClass : r.positionInStream;
-                                  }),
-                  personColumn<R>(u"Student"_s,
-                                  [](const R& r) { return r.studentName + u'\n' + r.admissionNo; }),
-                  textColumn<R>(u"Stream"_s, [](const R& r) { return r.streamName; }),
-                  numberColumn<R>(u"Total"_s, [](const R& r) { return oneDecimal(r.total); }),
-                  numberColumn<R>(u"Mean"_s, [](const R& r) { return oneDecimal(r.mean) + u'%'; }),
-                  badgeColumn<R>(
-                      u"Grade"_s, [](const R& r) { return r.meanGrade.grade; },
-                      [](const R&) { return BadgeVariant::Neutral; }),
-                  flag});
+        results,
+        {numberColumn<R>(u"Pos"_s,
+                         [inClass](const R& r) -> QVariant {
+                             return inClass ? r.positionInClass : r.positionInStream;
+                         }),
+         personColumn<R>(
+             u"Student"_s,
+             [](const R& r) -> QVariant { return QString(r.studentName + u'\n' + r.admissionNo); }),
+         textColumn<R>(u"Stream"_s, [](const R& r) -> QVariant { return r.streamName; }),
+         numberColumn<R>(u"Total"_s, [](const R& r) -> QVariant { return oneDecimal(r.total); }),
+         numberColumn<R>(u"Mean"_s,
+                         [](const R& r) -> QVariant { return QString(oneDecimal(r.mean) + u'%'); }),
+         badgeColumn<R>(
+             u"Grade"_s, [](const R& r) -> QVariant { return r.meanGrade.grade; },
+             [](const R&) { return BadgeVariant::Neutral; }),
+         flag});
     setUpRecordTable(table, model, objectName, u"Ranked Students"_s, true);
     if (open) {
         table->setCursor(Qt::PointingHandCursor);

@@ -74,10 +74,6 @@ StudentTermResult resultWithMean(const QString& name, const QString& admissionNo
     return r;
 }
 
-RecordTableModel* modelOf(QTableView* table) {
-    return qobject_cast<RecordTableModel*>(table->model());
-}
-
 QStringList column(QTableView* table, int c) {
     QStringList out;
     for (int row = 0; row < table->model()->rowCount(); ++row)
@@ -254,7 +250,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen->subjectLoad().error().has_value(), 20000);
         auto* body = screen->findChild<QStackedWidget*>(u"resultsBody"_s);
         QCOMPARE(body->currentIndex(), 0);
-        QCOMPARE(screen->findChild<PageHeader*>()->description(), f->school.school().name);
+        const QStringList header = labelTexts(screen->findChild<PageHeader*>());
+        QVERIFY(header.contains(f->school.school().name));
         m_answers->failing.clear();
         const qsizetype before = m_service->requestsTo("/api/results/").size();
         screen->findChild<QPushButton*>(u"resultsRetry"_s)->click();
@@ -320,7 +317,7 @@ private Q_SLOTS:
         auto f = signedIn();
         auto screen = loaded(*f);
         auto* table = screen->findChild<QTableView*>(u"reportCardStudents"_s);
-        emit table->clicked(table->model()->index(0, 0));
+        Q_EMIT table->clicked(table->model()->index(0, 0));
         ReportCardDialog* dialog = screen->reportCardDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), u"Report Card"_s);
@@ -341,7 +338,11 @@ private Q_SLOTS:
 
     void pdfExportCanBeStopped() {
         const StudentTermResult r = studentTermResultsFromJson(m_engine.term).first();
-        QList<ReportCard> cards(5, ReportCard{r, kTerm, u"Term 2, 2026"_s});
+        ReportCard card;
+        card.result = r;
+        card.termId = kTerm;
+        card.termLabel = u"Term 2, 2026"_s;
+        const QList<ReportCard> cards(5, card);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"stopped.pdf"_s);
         int calls = 0;
