@@ -151,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(*screen), 30000);
         const auto save = [&](QWidget& widget, const QString& name) {
-            QCoreApplication::processEvents();
+            // Layouts of freshly built panels settle over a few rounds of events.
+            QTest::qWait(150);
             const QPixmap picture = widget.grab();
             QVERIFY(!picture.isNull());
             if (!folder.isEmpty())

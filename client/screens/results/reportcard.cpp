@@ -23,7 +23,8 @@ QString oneDecimal(double value) {
 
 QString labelled(const QString& label, const QString& value) {
     return u"<td style=\"padding-right:18px\"><span style=\"color:#555555; "
-           u"font-size:9pt\">%1</span><br/><b>%2</b></td>"_s.arg(escaped(label), escaped(value));
+           u"font-size:9pt\">%1</span><br/><b style=\"white-space:nowrap\">%2</b></td>"_s.arg(
+               escaped(label), escaped(value));
 }
 
 QString gradeBadge(const QString& grade) {

@@ -63,6 +63,8 @@ QWidget* ResultsPanels::rankedStudents(const QList<StudentTermResult>& results, 
         return ResultsPanels::isWeak(r.mean) ? QVariant(QIcon::fromTheme(u"dialog-warning"_s))
                                              : QVariant();
     };
+    // Set up first: the table fits its height to the rows when they arrive.
+    setUpRecordTable(table, model, objectName, u"Ranked Students"_s, true);
     model->setRecords<R>(
         results,
         {numberColumn<R>(u"Pos"_s,
@@ -80,7 +82,6 @@ QWidget* ResultsPanels::rankedStudents(const QList<StudentTermResult>& results, 
              u"Grade"_s, [](const R& r) -> QVariant { return r.meanGrade.grade; },
              [](const R&) { return BadgeVariant::Neutral; }),
          flag});
-    setUpRecordTable(table, model, objectName, u"Ranked Students"_s, true);
     if (open) {
         table->setCursor(Qt::PointingHandCursor);
         QObject::connect(table, &QTableView::clicked, table,

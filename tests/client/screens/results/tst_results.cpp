@@ -16,6 +16,7 @@
 #include "tests/client/support/sessionanswers.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -190,6 +191,8 @@ private Q_SLOTS:
         auto* stream = screen->findChild<QTableView*>(u"streamRankedTable"_s);
         QVERIFY(stream);
         QCOMPARE(column(stream, 6), (QStringList{u"Weak"_s, QString(), QString()}));
+        // The ranked table is as tall as its rows: the page scrolls, not the table.
+        QVERIFY(stream->minimumHeight() >= 3 * stream->verticalHeader()->defaultSectionSize());
         QCOMPARE(column(stream, 4), (QStringList{u"35.5%"_s, u"0.0%"_s, u"40.0%"_s}));
     }
 
