@@ -8,6 +8,7 @@
 #include "client/screens/marks/markentryscreen.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
+#include "client/screens/results/results.h"
 #include "client/screens/settings/settings.h"
 #include "client/screens/welfare/boarding.h"
 #include "client/screens/welfare/conduct.h"
@@ -42,6 +43,7 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Assessments>(u"Assessments"_s);
     registry.add<Boarding>(u"Boarding"_s);
     registry.add<Settings>(u"SettingsPage"_s);
+    registry.add<Results>(u"Results"_s);
 }
 
 } // namespace kitabora

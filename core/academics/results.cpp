@@ -1,6 +1,7 @@
 #include "core/academics/results.h"
 
 #include "core/academics/marks.h"
+#include "core/academics/resultsbyclass.h"
 #include "core/academics/rosters.h"
 #include "core/store/stores.h"
 #include "core/util/numeric.h"
@@ -466,36 +467,28 @@ StreamResults streamResults(const Stores& stores, const QString& schoolId,
             means.append(r.mean);
     out.streamMean = roundedMean(means).value_or(0);
 
-    const GradingScale scale = gradingScale(stores, schoolId);
-    QHash<QString, qsizetype> subjectAt;
-    QList<QList<double>> percentages;
-    for (const StudentTermResult& r : std::as_const(out.students))
-        for (const SubjectTermResult& s : r.subjects) {
-            auto it = subjectAt.constFind(s.subjectId);
-            if (it == subjectAt.cend()) {
-                it = subjectAt.insert(s.subjectId, out.subjectMeans.size());
-                out.subjectMeans.append({s.subjectId, s.subjectName, 0, {}, {}});
-                percentages.append(QList<double>());
-            }
-            SubjectMean& m = out.subjectMeans[*it];
-            if (!m.teacherNames.contains(s.teacherName))
-                m.teacherNames.append(s.teacherName);
-            if (s.pct)
-                percentages[*it].append(*s.pct);
-        }
-    for (qsizetype i = 0; i < out.subjectMeans.size(); ++i) {
-        SubjectMean& m = out.subjectMeans[i];
-        m.mean = roundedMean(percentages.at(i)).value_or(0);
-        m.grade = gradeWithScale(scale, m.mean);
-    }
-    std::stable_sort(out.subjectMeans.begin(), out.subjectMeans.end(),
-                     [](const SubjectMean& a, const SubjectMean& b) { return a.mean > b.mean; });
+    out.subjectMeans = subjectMeansOf(gradingScale(stores, schoolId), out.students);
     return out;
 }
 
 TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
                                       const QString& staffId, const QString& termId,
                                       const QList<TermOption>& termOptions) {
+    QHash<QString, QList<StudentTermResult>> computed;
+    return teacherPerformance(stores, schoolId, staffId, termId, termOptions,
+                              [&](const QString& term) -> const QList<StudentTermResult>& {
+                                  auto it = computed.find(term);
+                                  if (it == computed.end())
+                                      it = computed.insert(term,
+                                                           termResults(stores, schoolId, term));
+                                  return *it;
+                              });
+}
+
+TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
+                                      const QString& staffId, const QString& termId,
+                                      const QList<TermOption>& termOptions,
+                                      const TermResultsOf& resultsOf) {
     TeacherPerformance out;
     out.staffId = staffId;
     const std::optional<StaffMember> member = staffById(stores, staffId);
@@ -507,7 +500,7 @@ TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoo
         QList<AllocationPerformance> figures;
         if (allocations.isEmpty())
             return std::pair{figures, std::optional<double>()};
-        const QList<StudentTermResult> results = termResults(stores, schoolId, term);
+        const QList<StudentTermResult>& results = resultsOf(term);
         QList<double> allocationMeans;
         for (const TeachingAllocation& a : allocations) {
             const std::optional<Stream> stream = streamById(stores, a.streamId);

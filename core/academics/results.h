@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace kitabora {
@@ -114,5 +115,12 @@ StreamResults streamResults(const Stores& stores, const QString& schoolId,
 TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
                                       const QString& staffId, const QString& termId,
                                       const QList<TermOption>& termOptions);
+// The same, reading each term's results from `resultsOf` (the school's
+// termResults of that term), for callers that keep them.
+using TermResultsOf = std::function<const QList<StudentTermResult>&(const QString& termId)>;
+TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
+                                      const QString& staffId, const QString& termId,
+                                      const QList<TermOption>& termOptions,
+                                      const TermResultsOf& resultsOf);
 
 } // namespace kitabora

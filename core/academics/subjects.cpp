@@ -178,8 +178,10 @@ bool subjectOffersClass(const Subject& subject, const QString& className) {
 }
 
 QList<TeachingAllocation> teachingAllocations(const Stores& stores, const QString& schoolId) {
-    auto it = stores.subjects.allocations.find(schoolId);
-    if (it != stores.subjects.allocations.end())
+    // constFind: a plain find would detach a hash shared with a copy of the
+    // stores, a write the service's threads must not make on shared stores.
+    const auto it = std::as_const(stores.subjects.allocations).constFind(schoolId);
+    if (it != stores.subjects.allocations.cend())
         return *it;
     if (!stores.subjects.synthesiserEnabled)
         return {};

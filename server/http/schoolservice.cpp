@@ -7,6 +7,7 @@
 #include "server/http/markendpoints.h"
 #include "server/http/mpesawrites.h"
 #include "server/http/requestscreen.h"
+#include "server/http/resultsendpoints.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -365,6 +366,8 @@ void SchoolService::addRoutes() {
                                               pathSegment(request.path, -1));
                  });
     addMarkRoutes(m_router, m_writes, m_states);
+    m_writes.add(reportCommentWrite());
+    addResultsRoutes(m_router, m_states, m_answers);
 }
 
 } // namespace kitabora

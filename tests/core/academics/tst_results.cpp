@@ -1,8 +1,11 @@
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
+#include "core/academics/resultsbyclass.h"
+#include "core/academics/resultsjson.h"
 #include "core/academics/rosters.h"
 #include "core/store/stores.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace kitabora;
@@ -381,6 +384,116 @@ private Q_SLOTS:
 
         QCOMPARE(kitabora::teacherPerformance(f.stores, kNhh, u"stf-none"_s, kTerm, {}).staffName,
                  u"stf-none"_s);
+    }
+
+    // The class and subject views over the marks of totalsMeansAndPositions.
+    void classAndSubjectViews() {
+        Fixture f;
+        const QList<Student> n = f.roster(kNorth);
+        const QList<Student> s = f.roster(kSouth);
+        f.setMarks({
+            {n[0].id, {kCat, kHistory, 21, {}}},      // 70.0
+            {n[1].id, {kCat, kHistory, 21, {}}},      // 70.0
+            {n[2].id, {kCat, kMaths, 19.59, {}}},     // 65.3
+            {n[2].id, {kCat, kHistory, 21.06, {}}},   // 70.2
+            {n[3].id, {kEnd, kEnglish, 45, u"P1"_s}}, // 62.5 over P1 and P3
+            {n[3].id, {kEnd, kEnglish, 30, u"P3"_s}},
+            {n[4].id, {kCat, kHistory, 20.4, {}}},  // 68.0
+            {n[5].id, {kCat, kHistory, 15.12, {}}}, // 50.4
+            {s[0].id, {kCat, kHistory, 21.72, {}}}, // 72.4
+            {s[1].id, {kCat, kHistory, 20.4, {}}},  // 68.0
+            {s[2].id, {kCat, kHistory, 21.72, {}}}, // 72.4
+        });
+        const QList<StudentTermResult> term = termResults(f.stores, kNhh, kTerm);
+
+        const ClassResults form4 = classResults(f.stores, kNhh, u"cls-nhh-f4"_s, term).value();
+        QCOMPARE(form4.className, u"Form 4"_s);
+        QCOMPARE(form4.students.size(), 20);
+        for (qsizetype i = 1; i < form4.students.size(); ++i)
+            QVERIFY(form4.students.at(i - 1).positionInClass <=
+                    form4.students.at(i).positionInClass);
+        QCOMPARE(form4.students.first().studentId, s[0].id);
+        // Students without marks are listed but left out of every mean.
+        QCOMPARE(form4.classMean, 66.8); // 601.5 / 9
+        QCOMPARE(form4.streamComparison,
+                 (QList<StreamComparison>{{u"str-nhh-f4s"_s, kSouth, 70.9, 10},
+                                          {u"str-nhh-f4n"_s, kNorth, 64.8, 10}}));
+        QCOMPARE(form4.subjectMeans.first().subjectId, kHistory);
+        QCOMPARE(form4.subjectMeans.first().mean, 67.7);
+
+        const SubjectClassResults history =
+            subjectClassResults(f.stores, kNhh, kHistory, u"cls-nhh-f4"_s, term).value();
+        QCOMPARE(history.subjectName, u"History & Government"_s);
+        QCOMPARE(history.studentsTotal, 20);
+        QCOMPARE(history.studentsWithMarks, 8);
+        QCOMPARE(history.mean, 67.7); // 541.4 / 8
+        QCOMPARE(history.grade, gradeWithScale(gradingScale(f.stores, kNhh), 67.7));
+        QCOMPARE(history.teacherNames.size(), 2); // one teacher per stream
+        // Ties go to the better-placed student: s[0] and s[2] share 72.4.
+        QCOMPARE(history.best->studentId, s[0].id);
+        QCOMPARE(history.best->pct, 72.4);
+        QCOMPARE(history.worst->studentId, n[5].id);
+        QCOMPARE(history.worst->pct, 50.4);
+        const QList<GradeBand> bands = sortedBands(gradingScale(f.stores, kNhh).bands);
+        QCOMPARE(history.distribution.size(), bands.size());
+        int counted = 0;
+        for (qsizetype i = 0; i < bands.size(); ++i) {
+            QCOMPARE(history.distribution.at(i).grade, bands.at(i).grade);
+            counted += history.distribution.at(i).count;
+        }
+        QCOMPARE(counted, 8);
+
+        // Taught in one stream only, with nobody marked; not taught at all.
+        const SubjectClassResults geography =
+            subjectClassResults(f.stores, kNhh, kGeography, u"cls-nhh-f4"_s, term).value();
+        QCOMPARE(geography.studentsTotal, 10);
+        QCOMPARE(geography.studentsWithMarks, 0);
+        QCOMPARE(geography.mean, 0.0);
+        QVERIFY(!geography.best && !geography.worst);
+        QCOMPARE(
+            subjectClassResults(f.stores, kNhh, u"sub-003"_s, u"cls-nhh-f4"_s, term)->studentsTotal,
+            0);
+
+        // Unknown ids and another school's records are not found.
+        const QString otherClass = classesOf(f.stores, u"sch-mpa"_s).first().id;
+        QVERIFY(!classResults(f.stores, kNhh, u"cls-none"_s, term));
+        QVERIFY(!classResults(f.stores, kNhh, otherClass, term));
+        QVERIFY(!subjectClassResults(f.stores, kNhh, u"sub-none"_s, u"cls-nhh-f4"_s, term));
+        QVERIFY(!subjectClassResults(f.stores, kNhh, kHistory, otherClass, term));
+    }
+
+    // What the service sends reads back as the very records the engine made.
+    void resultsTravelAsJson() {
+        Stores stores = Stores::demonstration();
+        const QList<StudentTermResult> term = termResults(stores, kNhh, kTerm);
+        QVERIFY(std::any_of(term.cbegin(), term.cend(), [](const StudentTermResult& r) {
+            return std::any_of(r.subjects.cbegin(), r.subjects.cend(),
+                               [](const SubjectTermResult& s) { return s.papers && s.pct; });
+        }));
+        const auto bytes = [](const auto& json) {
+            return QJsonDocument(json).toJson(QJsonDocument::Compact);
+        };
+        QCOMPARE(
+            studentTermResultsFromJson(QJsonDocument::fromJson(bytes(toJsonArray(term))).array()),
+            term);
+        const ClassResults c = *classResults(stores, kNhh, u"cls-nhh-f4"_s, term);
+        QCOMPARE(classResultsFromJson(QJsonDocument::fromJson(bytes(toJson(c))).object()), c);
+        const SubjectClassResults s =
+            *subjectClassResults(stores, kNhh, kHistory, u"cls-nhh-f4"_s, term);
+        QCOMPARE(subjectClassResultsFromJson(QJsonDocument::fromJson(bytes(toJson(s))).object()),
+                 s);
+        const TeacherPerformance t = kitabora::teacherPerformance(stores, kNhh, u"stf-007"_s, kTerm,
+                                                                  termOptions(stores, kNhh));
+        QCOMPARE(teacherPerformanceFromJson(QJsonDocument::fromJson(bytes(toJson(t))).object()), t);
+        // A missing percentage travels as null, absent papers not at all.
+        SubjectTermResult blank;
+        blank.subjectId = kMaths;
+        StudentTermResult r;
+        r.subjects = {blank};
+        const QJsonObject sent = toJson(r).value(u"subjects"_s).toArray().first().toObject();
+        QVERIFY(sent.value(u"pct"_s).isNull());
+        QVERIFY(!sent.contains(u"papers"_s));
+        QCOMPARE(studentTermResultFromJson(toJson(r)), r);
     }
 };
 
