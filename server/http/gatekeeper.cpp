@@ -16,8 +16,9 @@ QByteArray digestOf(const QByteArray& text) {
 
 } // namespace
 
-Gatekeeper::Gatekeeper(QByteArray accessKey)
-    : m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey)) {}
+Gatekeeper::Gatekeeper(QByteArray accessKey, ActiveUsers* users)
+    : m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey))
+    , m_users(users) {}
 
 // Digests of equal length compared without an early exit, so the time taken
 // tells nothing about how much of a guess was right.
@@ -52,7 +53,8 @@ std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request,
     if (userId.isEmpty())
         return ApiReply::error(401, u"unauthenticated"_s, u"No user named in X-Kitabora-User"_s);
     QString error;
-    std::optional<AppUser> user = findActiveUser(database, userId, &error);
+    std::optional<AppUser> user = m_users ? m_users->find(database, userId, &error)
+                                          : findActiveUser(database, userId, &error);
     if (!error.isEmpty())
         return ApiReply::error(500, u"internal"_s, u"The user directory could not be read"_s);
     if (!user)

@@ -3,6 +3,7 @@
 #include "core/access/users.h"
 #include "server/http/apimessage.h"
 #include "server/storage/database.h"
+#include "server/storage/userdirectory.h"
 
 #include <optional>
 #include <variant>
@@ -13,7 +14,8 @@ namespace kitabora {
 // the account named by "X-Kitabora-User", which must be active.
 class Gatekeeper {
 public:
-    explicit Gatekeeper(QByteArray accessKey);
+    // users, when given, keeps the accounts read between requests.
+    explicit Gatekeeper(QByteArray accessKey, ActiveUsers* users = nullptr);
 
     // The acting user, or the envelope refusing the request; the account is
     // read through the calling thread's connection.
@@ -32,6 +34,7 @@ private:
     bool accessKeyMatches(const QByteArray& offered) const;
 
     QByteArray m_accessKeyDigest; // empty when no key is configured
+    ActiveUsers* m_users = nullptr;
 };
 
 } // namespace kitabora
