@@ -149,7 +149,7 @@ bool SchoolService::openDatabase() {
         !ensureWriteLogTables(*m_database, &error) ||
         !seedIfEmpty(*m_database, m_options.seed, &error, m_options.largeSchoolStudents))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
-    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey);
+    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey, &m_users);
     m_rules = std::make_unique<AccessRules>();
     return true;
 }
@@ -237,7 +237,7 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
     ApiReply reply = route->handler(request, user, database);
     if (route->effect == ServiceRouter::Effect::ChangesSchool && reply.status >= 200 &&
         reply.status < 300)
-        m_answers.invalidateSchool(user.schoolId);
+        invalidateSchool(user.schoolId);
     return reply;
 }
 
@@ -246,8 +246,8 @@ void SchoolService::addRoutes() {
     // A few indexed rows: answered on the request thread.
     m_router.add(
         u"GET"_s, u"/api/session"_s,
-        [](const ApiRequest&, const AppUser& user, Database& database) {
-            return sessionReply(database, user);
+        [this](const ApiRequest&, const AppUser& user, Database& database) {
+            return sessionReply(database, user, m_sessions);
         },
         Runs::OnRequestThread);
     m_router.add(u"GET"_s, u"/api/bootstrap"_s,
