@@ -157,9 +157,10 @@ bool SchoolService::openDatabase() {
 bool SchoolService::listen() {
     const int cores = QThread::idealThreadCount();
     HttpServer::Options http;
-    // Request threads only read, dispatch and write; a few keep every core
-    // of the workers busy.
-    http.requestThreads = threadsOr(m_options.requestThreads, qMin(4, cores / 2));
+    // Request threads read, dispatch and write, and answer the light requests
+    // (sessions, from kept answers) themselves: one per core, so that light
+    // requests on many connections use every core.
+    http.requestThreads = threadsOr(m_options.requestThreads, cores);
     if (!m_options.tlsCertificatePath.isEmpty()) {
         QString error;
         const std::optional<QSslConfiguration> configuration = tlsConfiguration(m_options, &error);
