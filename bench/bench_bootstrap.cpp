@@ -3,6 +3,7 @@
 // figure stands next to its floor, measured in the same run on the same
 // bytes: simdjson parsing the text and walking every value of it (goal:
 // parse + apply at most 3 times that), at 500, 2,000 and 8,000 students.
+// The floor is given with a fresh parser (as every load has) and with a warm one.
 #include "core/store/bootstrap.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
@@ -65,11 +66,13 @@ std::size_t walk(simdjson::dom::element value) {
     return 0;
 }
 
-// One parse and walk of the bytes with a fresh parser, as the client's load
-// has no parser kept from an earlier one.
-double floorMilliseconds(const QByteArray& bytes) {
+// One parse and walk of the bytes: with a fresh parser, as the client's load
+// has no parser kept from an earlier one, or with `warm`, one that has
+// parsed them before and needs no new memory (the lowest figure there is).
+double floorMilliseconds(const QByteArray& bytes, simdjson::dom::parser* warm = nullptr) {
     const auto t0 = Clock::now();
-    simdjson::dom::parser parser;
+    simdjson::dom::parser fresh;
+    simdjson::dom::parser& parser = warm ? *warm : fresh;
     simdjson::dom::element root;
     if (parser.parse(bytes.constData(), size_t(bytes.size())).get(root) != simdjson::SUCCESS)
         return 0;
@@ -115,11 +118,14 @@ double heapInUse() {
 // timed in every iteration so they see the same machine state.
 void BM_ParseAndApply(benchmark::State& state) {
     const QByteArray bytes = largePayloadBytes(int(state.range(0)));
-    double floor = 0, total = 0;
+    double floor = 0, warmFloor = 0, total = 0;
+    simdjson::dom::parser warm;
+    floorMilliseconds(bytes, &warm);
     for (auto _ : state) {
         state.PauseTiming();
         auto stores = std::make_unique<Stores>(Stores::demonstration());
         floor += floorMilliseconds(bytes);
+        warmFloor += floorMilliseconds(bytes, &warm);
         state.ResumeTiming();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(applyBootstrap(*stores, QByteArrayView(bytes)));
@@ -132,6 +138,8 @@ void BM_ParseAndApply(benchmark::State& state) {
     state.counters["load_ms"] = total / iterations;
     state.counters["floor_ms"] = floor / iterations;
     state.counters["ratio"] = total / floor;
+    state.counters["warm_floor_ms"] = warmFloor / iterations;
+    state.counters["ratio_to_warm"] = total / warmFloor;
     state.counters["payload_MiB"] = bytes.size() / kMiB;
     state.SetLabel("goal: ratio <= 3 (floor: simdjson parse + walk)");
 }
