@@ -1,10 +1,16 @@
+#include "server/http/endpoints.h"
 #include "server/http/payloadreader.h"
 #include "server/http/writekinds.h"
 
 #include "core/access/access.h"
+#include "core/communication/smscampaigns.h"
+#include "core/communication/smsgateway.h"
+#include "core/communication/smsmoney.h"
 #include "core/people/students.h"
 #include "core/store/stores.h"
 #include "core/welfare/conductregister.h"
+#include "core/welfare/conductsms.h"
+#include "server/storage/smsnumbering.h"
 
 using namespace Qt::StringLiterals;
 
@@ -127,6 +133,45 @@ WriteKind conductNoticeWrite() {
                     return ApiReply::error(409, u"conflict"_s,
                                            u"No guardian notice is pending for this record"_s);
                 w.answer = {{u"ok"_s, true}, {u"record"_s, toJson(*sent)}};
+                return std::nullopt;
+            }};
+}
+
+WriteKind conductSmsWrite(SmsGatewayFactory gateways) {
+    return {u"conduct-notice-sms"_s,
+            {u"conduct_records"_s, u"sms_campaigns"_s, u"sms_recipients"_s, u"message_log"_s},
+            [gateways](WriteRequest& w) -> std::optional<ApiReply> {
+                auto found = recordOf(w);
+                if (ApiReply* refusal = std::get_if<ApiReply>(&found))
+                    return *refusal;
+                const auto& [record, student] = std::get<RecordOfSchool>(found);
+                // Whoever may mark the notice sent may send it: the text is the
+                // record's own and it goes only to the student's first guardian.
+                if (!canLogConduct(w.stores, &w.user, student))
+                    return forbidden(u"You may notify guardians only for students you teach or "
+                                     u"are class teacher for"_s);
+                QString error;
+                if (!loadNumbersUsed(w.database, w.stores, &error))
+                    return storageFailure(u"Numbering an SMS send"_s, error);
+                const std::unique_ptr<SmsGateway> gateway =
+                    gateways(nextGatewayMessageNumber(w.stores));
+                const QString sender = w.user.name.trimmed().isEmpty() ? u"Office"_s : w.user.name;
+                const ConductSmsResult result =
+                    sendConductSms(w.stores, w.user.schoolId, record.id, sender, *gateway);
+                if (!result.send.sent())
+                    return ApiReply::error(409, u"not_sent"_s, result.send.refusal);
+                w.answer = {
+                    {u"ok"_s, true},
+                    {u"notified"_s, result.record.has_value()},
+                    {u"campaign"_s, toJson(*result.send.campaign)},
+                    {u"logEntry"_s, toJson(w.stores.announcements.messageLog.first())},
+                    {u"balance"_s, wireKesFromCents(creditBalance(w.stores, w.user.schoolId))},
+                    {u"gateway"_s, gateway->kind()},
+                };
+                if (result.record)
+                    w.answer.insert(u"record"_s, toJson(*result.record));
+                if (result.notAccepted)
+                    w.answer.insert(u"failure"_s, *result.notAccepted);
                 return std::nullopt;
             }};
 }

@@ -264,6 +264,7 @@ void SchoolService::addRoutes() {
         m_writes.add(std::move(kind));
     m_writes.add(composeMessageWrite());
     m_writes.add(smsCampaignWrite(smsGatewayFactory(m_options.sms)));
+    m_writes.add(conductSmsWrite(smsGatewayFactory(m_options.sms)));
     m_writes.add(smsTopUpWrite());
     m_writes.add(paymentWrite());
     m_writes.add(promiseWrite());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/communicationwrites.h"
 #include "server/http/writedispatcher.h"
 
 namespace kitabora {
@@ -33,6 +34,12 @@ WriteKind conductLogWrite();
 WriteKind conductResolveWrite();
 // "conduct-notice" {id}: records that the guardian was told.
 WriteKind conductNoticeWrite();
+// "conduct-notice-sms" {id}: sends the record's summary to the student's
+// first guardian through the school's SMS gateway and credit, where the
+// school's notification settings allow it, and marks the notice sent only
+// when the gateway accepted it; answers {notified, record?, failure?,
+// campaign, logEntry, balance, gateway}, or 409 when nothing was sent.
+WriteKind conductSmsWrite(SmsGatewayFactory gateways);
 
 // Boarding, for those who may open Boarding while the school boards students.
 // "dormitory-staff" {dormitoryId, staffId}

@@ -11,9 +11,11 @@
 #include "client/frame/toasts.h"
 #include "client/screens/welfare/conduct.h"
 #include "client/screens/welfare/conductlogdialog.h"
+#include "client/screens/welfare/conductsmsdialog.h"
 #include "client/screens/welfare/conductstudentdialog.h"
 #include "client/screens/welfare/studentconductpanel.h"
 #include "client/widgets/statcard.h"
+#include "core/communication/smscampaigns.h"
 #include "core/store/stores.h"
 #include "core/welfare/conductregister.h"
 
@@ -109,6 +111,42 @@ private Q_SLOTS:
         Conduct* reopened = conductScreen(again);
         QVERIFY(reopened);
         QVERIFY(reopened->view().records.contains(*kept));
+    }
+
+    // The principal sends a pending notice by SMS: the dialog shows the
+    // text and its cost first, the service sends it to the first guardian
+    // and marks the notice sent, and the credit pays for it.
+    void noticeSentBySmsFromTheNotificationsTab() {
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        QVERIFY(h.signIn(u"usr-001"_s));
+        AppContext& context = w.context();
+        Conduct* screen = conductScreen(w);
+        QVERIFY(screen);
+        const QList<ConductRecord> pending = pendingGuardianNotices(context.stores, kNhh);
+        QVERIFY(!pending.isEmpty());
+        const ConductRecord record = pending.first();
+        const qint64 creditBefore = creditBalance(context.stores, kNhh);
+        const qsizetype campaignsBefore = campaignsFor(context.stores, kNhh).size();
+
+        QPushButton* sms = button(screen, u"sendSms-"_s + record.id);
+        QVERIFY(sms);
+        QCOMPARE(sms->accessibleName(), u"Send SMS & mark sent"_s);
+        sms->click();
+        auto* dialog = screen->findChild<ConductSmsDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<QLabel*>(u"conductSmsCost"_s)->text().startsWith(u"Cost: KES "));
+        QVERIFY(dialog->findChild<QLabel*>(u"conductSmsText"_s)->text().contains(record.category));
+        QVERIFY(dialog->sendButton()->isEnabled());
+        dialog->sendButton()->click();
+        QVERIFY(settled(context));
+
+        QCOMPARE(toastTitles(w), QStringList{u"Guardian notified"_s});
+        QVERIFY(!isPendingNotice(*conductRecord(context.stores, kNhh, record.id)));
+        QCOMPARE(campaignsFor(context.stores, kNhh).size(), campaignsBefore + 1);
+        QVERIFY(creditBalance(context.stores, kNhh) < creditBefore);
+        QVERIFY(!button(screen, u"sendSms-"_s + record.id)); // no longer pending
     }
 
     // An administrator may not read discipline records: the register is not

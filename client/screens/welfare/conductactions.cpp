@@ -5,6 +5,9 @@
 #include "client/frame/toasts.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
+#include "core/communication/messagelog.h"
+#include "core/communication/smscampaigns.h"
+#include "core/communication/smsmoney.h"
 #include "core/store/stores.h"
 
 #include <QJsonObject>
@@ -137,6 +140,47 @@ std::optional<ConductRecord> markConductSent(AppContext& context, const QString&
          },
          {}});
     return sent;
+}
+
+void sendConductSms(AppContext& context, const QString& recordId, std::function<void()> settled) {
+    Stores& stores = context.stores;
+    SchoolContext& school = context.school;
+    Toasts& toasts = context.toasts;
+    const QString schoolId = school.school().id;
+    context.changes.send(
+        {u"conduct-notice-sms"_s,
+         {{u"id"_s, recordId}},
+         StoreUndo{},
+         u"SMS not sent"_s,
+         [&stores, &school, &toasts, schoolId, recordId, settled](const QJsonObject& answer) {
+             const SmsCampaign campaign =
+                 fromJson<SmsCampaign>(answer.value(u"campaign"_s).toObject());
+             allCampaigns(stores); // the demonstration campaigns first, when still to be built
+             stores.sms.campaigns.prepend(campaign);
+             stores.announcements.messageLog.prepend(
+                 fromJson<MessageLogEntry>(answer.value(u"logEntry"_s).toObject()));
+             const bool notified = answer.value(u"notified"_s).toBool();
+             if (notified)
+                 takeStored(stores, schoolId, recordId, answer);
+             school.refresh();
+             const QString to = campaign.recipients.isEmpty()
+                                    ? QString()
+                                    : campaign.recipients.first().guardianName + u" ("_s +
+                                          campaign.recipients.first().phone + u')';
+             if (notified)
+                 toasts.success(u"Guardian notified"_s, u"SMS sent to "_s + to +
+                                                            u" and the notice "
+                                                            u"marked sent."_s);
+             else
+                 toasts.error(u"SMS not sent"_s, answer.value(u"failure"_s).toString() +
+                                                     u" The notice is still pending."_s);
+             if (settled)
+                 settled();
+         },
+         [settled](const ApiError&) {
+             if (settled)
+                 settled();
+         }});
 }
 
 } // namespace kitabora

@@ -3,6 +3,7 @@
 #include "core/welfare/conductregister.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kitabora {
@@ -23,6 +24,13 @@ std::optional<ConductRecord> resolveConduct(AppContext& context, const QString& 
 // toast says.
 std::optional<ConductRecord> markConductSent(AppContext& context, const QString& recordId,
                                              const QString& toastDescription);
+
+// Sends the record's summary to the student's first guardian by SMS; the
+// service marks the notice sent only when its gateway accepted the message.
+// Nothing changes here before the service answers: the campaign, the credit
+// and the notice are the service's. `settled` runs after either outcome.
+void sendConductSms(AppContext& context, const QString& recordId,
+                    std::function<void()> settled = {});
 
 // The acting user's staff id, when the user has one.
 std::optional<QString> actingStaffId(const AppContext& context);

@@ -3,7 +3,9 @@
 #include "client/frame/appcontext.h"
 #include "client/screens/welfare/conductactions.h"
 #include "client/screens/welfare/conductbadges.h"
+#include "client/screens/welfare/conductsmsdialog.h"
 #include "client/screens/welfare/welfarecells.h"
+#include "client/session/schoolcontext.h"
 #include "client/widgets/card.h"
 #include "client/widgets/emptystate.h"
 #include "client/widgets/recordtablemodel.h"
@@ -11,6 +13,7 @@
 #include "core/access/access.h"
 #include "core/store/stores.h"
 #include "core/util/format.h"
+#include "core/welfare/conductsms.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -69,6 +72,9 @@ void ConductNotificationsTab::setView(const ConductView& view,
                        textColumn<R>(u"Detail"_s, [](const R& r) { return r.description; }),
                        textColumn<R>(QString(), [](const R&) { return u"Mark sent"_s; }),
                    });
+    // Where the school lets guardians be told by SMS, the notice can also
+    // be sent from here rather than only recorded as told.
+    const bool smsAllowed = conductSmsAllowed(m_context.stores, m_context.school.school().id);
     for (int row = 0; row < m_pending.size(); ++row) {
         const ConductRecord& r = m_pending.at(row);
         QWidget* cell = nullptr;
@@ -77,7 +83,15 @@ void ConductNotificationsTab::setView(const ConductView& view,
             connect(send, &QPushButton::clicked, this, [this, r] {
                 markConductSent(m_context, r.id, r.studentName + u" — "_s + r.category + u"."_s);
             });
-            cell = cellWidget({send});
+            QList<QWidget*> parts{send};
+            if (smsAllowed) {
+                QPushButton* sms = smallButton(conductSmsButtonText(), u"sendSms-"_s + r.id,
+                                               u"Send SMS & mark sent"_s);
+                connect(sms, &QPushButton::clicked, this,
+                        [this, id = r.id] { offerConductSms(m_context, id, this); });
+                parts << sms;
+            }
+            cell = cellWidget(parts);
         } else {
             cell = new QWidget; // nothing to offer: the cell stays blank
         }

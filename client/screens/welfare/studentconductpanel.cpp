@@ -4,6 +4,7 @@
 #include "client/screens/welfare/conductactions.h"
 #include "client/screens/welfare/conductbadges.h"
 #include "client/screens/welfare/conductlogdialog.h"
+#include "client/screens/welfare/conductsmsdialog.h"
 #include "client/screens/welfare/welfarecells.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
@@ -18,6 +19,7 @@
 #include "core/util/format.h"
 #include "core/util/wire.h"
 #include "core/welfare/conductregister.h"
+#include "core/welfare/conductsms.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -304,8 +306,16 @@ void StudentConductPanel::placeActions() {
                                 u"Recorded as sent. This notes that the guardian was told; "
                                 u"no message is sent from here."_s);
             });
-            placeInCell(m_table, row, 4,
-                        cellWidget({new Badge(noticeLabel(r), noticeVariant(r)), send}));
+            QList<QWidget*> parts{new Badge(noticeLabel(r), noticeVariant(r)), send};
+            if (conductSmsAllowed(m_context.stores, r.schoolId)) {
+                QPushButton* sms =
+                    smallButton(u"SMS"_s, u"sendSms-"_s + r.id, u"Send SMS & mark sent"_s);
+                sms->setToolTip(u"Send SMS & mark sent"_s);
+                connect(sms, &QPushButton::clicked, this,
+                        [this, id = r.id] { offerConductSms(m_context, id, this); });
+                parts << sms;
+            }
+            placeInCell(m_table, row, 4, cellWidget(parts));
         }
         if (r.status == u"open") {
             QList<QWidget*> parts{new Badge(u"Open"_s, BadgeVariant::Destructive)};

@@ -116,7 +116,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("log");
         QTest::addColumn<int>("resolve");
-        QTest::addColumn<int>("notice");
+        QTest::addColumn<int>("notice"); // also the SMS notice: the same people may send it
         QTest::newRow("principal") << u"usr-001"_s << 200 << 200 << 200;
         QTest::newRow("deputy") << u"usr-002"_s << 200 << 200 << 200;
         QTest::newRow("class teacher of the stream") << u"usr-004"_s << 200 << 200 << 200;
@@ -150,6 +150,52 @@ private Q_SLOTS:
         QCOMPARE(stored.contains(u"parent_notified_at"_s) &&
                      !stored[u"parent_notified_at"_s].isNull(),
                  notice == 200);
+
+        const QString bySms = logged();
+        const HttpAnswer sms = write(u"notice-sms"_s, user, {{u"id"_s, bySms}});
+        QCOMPARE(sms.status, notice);
+        QCOMPARE(sms.json()[u"notified"_s].toBool(), notice == 200);
+    }
+
+    // The SMS goes to the first guardian through the school's credit and the
+    // notice is marked sent with it; once sent, or where the school turned
+    // guardian SMS off, nothing is sent and nothing is spent.
+    void smsNoticeSendsToTheFirstGuardianOnce() {
+        const QString id = logged();
+        const HttpAnswer sent = write(u"notice-sms"_s, u"usr-004"_s, {{u"id"_s, id}});
+        QCOMPARE(sent.status, 200);
+        const QJsonObject answer = sent.json();
+        QVERIFY(answer[u"notified"_s].toBool());
+        QVERIFY(!answer[u"record"_s][u"parentNotifiedAt"_s].toString().isEmpty());
+        const QJsonArray recipients = answer[u"campaign"_s][u"recipients"_s].toArray();
+        QCOMPARE(recipients.size(), 1);
+        const Student student = *studentById(Stores::demonstration(), kNhh, kStudent);
+        QCOMPARE(recipients.at(0)[u"phone"_s].toString(), student.guardians.first().phone);
+        QVERIFY(recipients.at(0)[u"renderedBody"_s].toString().contains(u"Lateness"_s));
+        QVERIFY(answer[u"campaign"_s][u"totalCost"_s].toDouble() > 0);
+
+        const HttpAnswer again = write(u"notice-sms"_s, u"usr-004"_s, {{u"id"_s, id}});
+        QCOMPARE(again.status, 409);
+        const HttpAnswer plainAgain = write(u"notice"_s, u"usr-004"_s, {{u"id"_s, id}});
+        QCOMPARE(plainAgain.status, 409);
+
+        QCOMPARE(m_client
+                     ->post(u"/api/writes/school-settings"_s, u"usr-001"_s,
+                            {{u"notifications"_s, QJsonObject{{u"absenceSms"_s, false},
+                                                              {u"feeReminders"_s, true},
+                                                              {u"resultsRelease"_s, true},
+                                                              {u"adminDigest"_s, false}}}})
+                     .status,
+                 200);
+        const QString quiet = logged();
+        const qint64 audited = auditRows();
+        const HttpAnswer off = write(u"notice-sms"_s, u"usr-001"_s, {{u"id"_s, quiet}});
+        QCOMPARE(off.status, 409);
+        QVERIFY(off.body.contains("turned off"));
+        QCOMPARE(auditRows(), audited);
+        const QJsonValue stamp =
+            rowWithId(bootstrapOf(u"usr-001"_s), quiet)->value(u"parent_notified_at"_s);
+        QVERIFY(stamp.isNull() || stamp.isUndefined());
     }
 
     // The record is completed and numbered by the service; a merit is
