@@ -1,9 +1,11 @@
 #include "client/frame/screenregistry.h"
 
 #include "client/frame/appcontext.h"
+#include "client/screens/academics/assessments.h"
 #include "client/screens/attendance/attendance.h"
 #include "client/screens/communication/communication.h"
 #include "client/screens/finance/finance.h"
+#include "client/screens/marks/markentryscreen.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
 #include "client/screens/welfare/conduct.h"
@@ -34,6 +36,8 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Conduct>(u"Conduct"_s);
     registry.add<Communication>(u"Communication"_s);
     registry.add<Finance>(u"Finance"_s);
+    registry.add<MarkEntryScreen>(u"MarkEntry"_s);
+    registry.add<Assessments>(u"Assessments"_s);
 }
 
 } // namespace kitabora

@@ -68,8 +68,8 @@ ConductSmsPlan planConductSms(const Stores& stores, const QString& schoolId,
     }
     plan.phone = student->guardians.first().phone;
     plan.guardianName = student->guardians.first().name;
-    plan.batch =
-        prepareSend(stores, schoolId, announcementTemplate(), groupOf(*record), conductSmsMessage(*record));
+    plan.batch = prepareSend(stores, schoolId, announcementTemplate(), groupOf(*record),
+                             conductSmsMessage(*record));
     if (!plan.batch) {
         plan.refusal = u"The notice could not be prepared for sending."_s;
         return plan;
@@ -95,7 +95,8 @@ ConductSmsResult sendConductSms(Stores& stores, const QString& schoolId, const Q
     if (result.send.gatewayFailure)
         result.notAccepted = result.send.gatewayFailure;
     else if (recipient.status == u"failed")
-        result.notAccepted = recipient.failureReason.value_or(u"The gateway refused the message."_s);
+        result.notAccepted =
+            recipient.failureReason.value_or(u"The gateway refused the message."_s);
     else
         result.record = markGuardianNotified(stores, schoolId, recordId);
     return result;

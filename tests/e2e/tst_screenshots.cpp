@@ -4,12 +4,16 @@
 #include "client/api/apiclient.h"
 #include "client/frame/frameheader.h"
 #include "client/frame/router.h"
+#include "client/screens/academics/assessments.h"
 #include "client/screens/finance/arrearstab.h"
 #include "client/screens/finance/finance.h"
 #include "client/screens/finance/invoicedialog.h"
 #include "client/screens/finance/invoicestab.h"
 #include "client/screens/finance/recordpaymentdialog.h"
 #include "client/screens/finance/studentfinancedialog.h"
+#include "client/screens/marks/markdialogs.h"
+#include "client/screens/marks/markentryscreen.h"
+#include "client/screens/marks/marksheetmodel.h"
 #include "client/screens/welfare/conduct.h"
 #include "client/screens/welfare/conductlogdialog.h"
 #include "client/screens/welfare/conductstudentdialog.h"
@@ -17,6 +21,8 @@
 #include "client/screens/welfare/studentconductpanel.h"
 #include "client/widgets/alert.h"
 #include "client/widgets/switch.h"
+#include "core/academics/marks.h"
+#include "core/access/users.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -286,6 +292,108 @@ private Q_SLOTS:
         settle();
         checkNothingClipped(log);
         save(*log, u"conduct-log-dialog.png"_s);
+    }
+
+    // Mark entry as a teacher sees it: a three-paper sheet with a few invalid
+    // scores, the same sheet once submitted, a student's audit trail; then the
+    // principal's Assessments screen.
+    void markEntryAndAssessments() {
+        // A teacher's open end-term sheet of a subject with three papers.
+        const Stores seeded = Stores::demonstration();
+        const QString school = u"sch-nhh"_s;
+        const QString term = *currentTermId(seeded, school);
+        QString userId, allocationLabel, assessmentName;
+        for (const AppUser& u : seeded.users.users) {
+            if (!userId.isEmpty() || u.schoolId != school || u.role != u"teacher" || !u.staffId)
+                continue;
+            for (const TeachingAllocation& a : allocationsOfStaff(seeded, school, *u.staffId))
+                for (const Assessment& as : formalAssessments(seeded, school, term))
+                    if (userId.isEmpty() && as.type == u"endterm" &&
+                        papersFor(seeded, school, a.subjectId, as).size() == 3 &&
+                        !isMarkEntryLocked(seeded, school, as.id, a.subjectId, a.streamId)) {
+                        userId = u.id;
+                        allocationLabel = subjectById(seeded, a.subjectId)->name + u" — "_s +
+                                          streamById(seeded, a.streamId)->name;
+                        assessmentName = as.name;
+                    }
+        }
+        QVERIFY(!userId.isEmpty());
+
+        ClientHarness h;
+        QVERIFY(h.startService());
+        MainWindow& w = h.openWindow();
+        w.resize(1440, 900);
+        QVERIFY(h.signIn(userId));
+        w.router().navigate(u"/marks"_s);
+        auto* screen = w.gate().frame()->findChild<MarkEntryScreen*>();
+        QVERIFY(screen);
+        QComboBox* allocation = screen->allocationChoice();
+        allocation->setCurrentIndex(allocation->findText(allocationLabel));
+        QComboBox* assessment = screen->assessmentChoice();
+        for (int i = 0; i < assessment->count(); ++i)
+            if (assessment->itemText(i).startsWith(assessmentName + u" ("_s))
+                assessment->setCurrentIndex(i);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->sheetState(), u"sheet"_s, 20000);
+        QTRY_VERIFY(!screen->fetching());
+        MarkSheetModel* model = screen->model();
+        model->setCellText(0, 0, u"45"_s);
+        model->setCellText(0, 2, u"30"_s);
+        model->setCellText(1, 0, u"61"_s);
+        model->setCellText(1, 1, u"72"_s);
+        model->setCellText(2, 2, u"abc"_s);
+        model->setCellText(3, 2, u"52"_s);
+        settle();
+        checkNothingClipped(&w);
+        save(w, u"markentry-sheet.png"_s);
+        w.resize(1024, 640);
+        settle();
+        checkNothingClipped(&w);
+        save(w, u"markentry-sheet-minimum.png"_s);
+        w.resize(1440, 900);
+
+        model->setCellText(1, 0, u"58"_s);
+        model->setCellText(2, 2, u"33"_s);
+        model->setCellText(3, 2, u"25"_s);
+        SubmitConfirmation* confirm = screen->confirmSubmit();
+        QVERIFY(confirm);
+        settle();
+        save(*confirm, u"markentry-confirm.png"_s);
+        confirm->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->locked() && !screen->fetching() &&
+                                     screen->busy() == MarkEntryScreen::Busy::None &&
+                                     w.context().api.requestsInFlight() == 0,
+                                 20000);
+        settle();
+        checkNothingClipped(&w);
+        save(w, u"markentry-submitted.png"_s);
+        w.resize(1024, 640);
+        settle();
+        save(w, u"markentry-submitted-minimum.png"_s);
+        w.resize(1440, 900);
+
+        AuditTrailDialog* audit = screen->openAuditTrail(0);
+        QVERIFY(audit);
+        settle();
+        checkNothingClipped(audit);
+        save(*audit, u"markentry-audit.png"_s);
+        audit->close();
+
+        h.closeWindow();
+        h.storeActingUser(u"usr-001"_s);
+        MainWindow& p = h.openWindow();
+        p.resize(1440, 900);
+        QTRY_COMPARE_WITH_TIMEOUT(h.state(), GateState::Frame, 20000);
+        p.router().navigate(u"/assessments"_s);
+        auto* assessments = p.gate().frame()->findChild<Assessments*>();
+        QVERIFY(assessments);
+        settle();
+        checkNothingClipped(&p);
+        checkTablesFit(&p);
+        save(p, u"assessments.png"_s);
+        p.resize(1024, 640);
+        settle();
+        checkNothingClipped(&p);
+        save(p, u"assessments-minimum.png"_s);
     }
 
     // The Finance dialogs: a receipt being entered, an invoice, a student's account.

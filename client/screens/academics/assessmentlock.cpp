@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-bool setAssessmentLock(AppContext& context, const QString& id, bool locked) {
+bool setAssessmentLock(AppContext& context, const QString& id, bool locked,
+                       std::function<void()> accepted) {
     StoreUndo undo = StoreUndo::of(context.stores.assessments.formal);
     if (!setAssessmentLock(context.stores, id, locked))
         return false;
@@ -20,7 +21,10 @@ bool setAssessmentLock(AppContext& context, const QString& id, bool locked) {
          QJsonObject{{u"id"_s, id}, {u"isLocked"_s, locked}},
          std::move(undo),
          locked ? u"Could not lock the assessment"_s : u"Could not unlock the assessment"_s,
-         {},
+         [accepted = std::move(accepted)](const QJsonObject&) {
+             if (accepted)
+                 accepted();
+         },
          {}});
     return true;
 }
