@@ -13,6 +13,10 @@
 //   BM_SessionUnderLoad        the same while two clients load the bootstrap
 //   BM_MarksOneSheet*          GET /api/marks of one assessment and subject of the
 //                              large school, as mark entry sends it
+//   BM_PasswordSignIn          POST /api/session/sign-in of a school database
+//                              (Argon2id check and a new session), one client
+//   BM_SessionWithBearer/<c>   GET /api/session of that database with the
+//                              session token: next to BM_Session/<c>
 
 #include "bench/loopback.h"
 #include "bench/servicethread.h"
@@ -22,9 +26,15 @@
 #include "core/access/users.h"
 #include "core/store/largeschool.h"
 #include "core/store/stores.h"
+#include "server/auth/initcommand.h"
 #include "server/http/schoolservice.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -343,6 +353,86 @@ void BM_MarksOneSheetTeacher(benchmark::State& state) {
 BENCHMARK(BM_MarksOneSheetTeacher)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+namespace {
+
+// A school database made by init, and its principal's one-time password.
+struct SchoolDatabase {
+    QTemporaryDir folder;
+    QString file = folder.filePath(u"school.sqlite"_s);
+    QByteArray password;
+
+    SchoolDatabase() {
+        QString printed;
+        QString errors;
+        QTextStream out(&printed);
+        QTextStream err(&errors);
+        runInitCommand({u"kitabora-service"_s, u"init"_s, u"--database"_s, file, u"--school-name"_s,
+                        u"Bench Secondary"_s, u"--school-code"_s, u"bch"_s, u"--principal-name"_s,
+                        u"Bench Principal"_s, u"--principal-email"_s, u"principal@bench.ke"_s},
+                       out, err);
+        password = QRegularExpression(u"One-time password[^:]*: (\\S+)"_s)
+                       .match(printed)
+                       .captured(1)
+                       .toUtf8();
+    }
+    ServiceOptions options() const {
+        ServiceOptions o;
+        o.port = 0;
+        o.database = file;
+        return o;
+    }
+    QByteArray signInBody() const {
+        return QJsonDocument(QJsonObject{{u"userId"_s, u"usr-001"_s},
+                                         {u"password"_s, QString::fromUtf8(password)}})
+            .toJson(QJsonDocument::Compact);
+    }
+};
+
+} // namespace
+
+void BM_PasswordSignIn(benchmark::State& state) {
+    const SchoolDatabase school;
+    const ServiceThread service(school.options());
+    LoopbackClient client(service.port());
+    for (auto _ : state) {
+        if (client.post("/api/session/sign-in", "", school.signInBody()) < 0) {
+            state.SkipWithError("sign-in failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PasswordSignIn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_SessionWithBearer(benchmark::State& state) {
+    const int connections = int(state.range(0));
+    const SchoolDatabase school;
+    const ServiceThread service(school.options());
+    LoopbackClient client(service.port());
+    if (client.post("/api/session/sign-in", "", school.signInBody()) < 0) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    const QByteArray token =
+        QJsonDocument::fromJson(client.lastBody()).object().value(u"token"_s).toString().toUtf8();
+    // The user header's value is followed by the bearer's header line.
+    const QByteArray userAndToken = "usr-001\r\nAuthorization: Bearer " + token;
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        if (!runClients(service.port(), connections, 2000, "/api/session", userAndToken,
+                        &latencies)) {
+            state.SkipWithError("session request failed");
+            break;
+        }
+    }
+    reportLatencies(state, latencies);
+}
+BENCHMARK(BM_SessionWithBearer)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -12,6 +12,7 @@ PACKAGES=(
   libgl-dev libvulkan-dev libxkbcommon-dev libqt6opengl6-dev
   breeze-icon-theme fonts-dejavu-core fonts-noto-core
   libbenchmark-dev
+  libsodium-dev qtkeychain-qt6-dev openssl
   xvfb xauth
 )
 

@@ -1,3 +1,4 @@
+#include "server/auth/initcommand.h"
 #include "server/http/schoolservice.h"
 #include "server/http/serviceoptions.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (kitabora::isInitCommand(QCoreApplication::arguments()))
+        return kitabora::runInitCommand(QCoreApplication::arguments(), out, err);
     const kitabora::ParsedOptions parsed = kitabora::parseServiceOptions(
         QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
     if (parsed.helpRequested) {
@@ -32,6 +35,7 @@ int main(int argc, char* argv[]) {
     out << u"kitabora-service listening on "_s << service.baseUrl().toString() << u" ("_s
         << service.database()->location().describe() << u")\n"_s;
     out << u"SMS: "_s << parsed.options->sms.describe() << u'\n';
+    out << u"M-Pesa: "_s << parsed.options->mpesa.describe() << u'\n';
     out.flush();
     return app.exec();
 }

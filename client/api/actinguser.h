@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,10 @@ class ActingUserSource {
 public:
     virtual ~ActingUserSource() = default;
     virtual std::optional<QString> actingUserId() const = 0;
+    // The session token of a password sign-in, sent as "Authorization:
+    // Bearer" beside the user; empty where the database signs in by choosing
+    // an account.
+    virtual QByteArray sessionToken() const { return {}; }
 };
 
 } // namespace kitabora

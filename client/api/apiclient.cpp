@@ -1,5 +1,7 @@
 #include "client/api/apiclient.h"
 
+#include <QSslConfiguration>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,6 +103,14 @@ QString ApiClient::baseUrl() const {
     return m_baseUrl;
 }
 
+void ApiClient::setBaseUrl(const QString& baseUrl) {
+    m_baseUrl = trimmedBase(baseUrl);
+}
+
+void ApiClient::setCertificateAuthorities(const QList<QSslCertificate>& authorities) {
+    m_authorities = authorities;
+}
+
 void ApiClient::setAccessKey(const QByteArray& key) {
     m_accessKey = key;
 }
@@ -126,8 +136,16 @@ void ApiClient::apiRequest(QObject* context, const QString& method, const QStrin
         request.setRawHeader(name, value);
     if (!m_accessKey.isEmpty())
         request.setRawHeader("X-Kitabora-Access-Key", m_accessKey);
-    if (user)
+    if (user) {
         request.setRawHeader("X-Kitabora-User", user->toUtf8());
+        if (const QByteArray token = m_users.sessionToken(); !token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+    }
+    if (!m_authorities.isEmpty() && request.url().scheme() == u"https") {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_authorities);
+        request.setSslConfiguration(tls);
+    }
     if (options.body)
         request.setRawHeader("content-type", "application/json");
 

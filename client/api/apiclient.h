@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <utility>
 
 class QNetworkAccessManager;
+class QSslCertificate;
 class QNetworkReply;
 
 namespace kitabora {
@@ -60,6 +62,12 @@ public:
                    const QString& writeId, ApiCallback done);
 
     QString baseUrl() const;
+    // Where the service is, as chosen in the Connection dialog; requests
+    // already sent go on to the old address.
+    void setBaseUrl(const QString& baseUrl);
+    // Certificate authorities trusted beside the system's (a school's own):
+    // every TLS certificate is verified, none is ever waved through.
+    void setCertificateAuthorities(const QList<QSslCertificate>& authorities);
 
     // A service that listens beyond loopback requires an access key; it is sent
     // as "X-Kitabora-Access-Key" on every request. Empty = none.
@@ -83,6 +91,7 @@ private:
     QString m_baseUrl;
     const ActingUserSource& m_users;
     QByteArray m_accessKey;
+    QList<QSslCertificate> m_authorities;
     QNetworkAccessManager* m_network;
     std::chrono::milliseconds m_timeLimit = kRequestTimeLimit;
     int m_inFlight = 0;

@@ -1,6 +1,7 @@
 #include "client/frame/frameheader.h"
 
 #include "client/frame/appcontext.h"
+#include "client/frame/changepassworddialog.h"
 #include "client/frame/notificationsbutton.h"
 #include "client/frame/quicksearchbox.h"
 #include "client/session/usercontext.h"
@@ -131,6 +132,17 @@ QWidget* FrameHeader::buildUserBlock() {
     names->addLayout(roleRow);
     row->addWidget(m_userNames);
 
+    // Only accounts that sign in with a password have one to change.
+    if (!m_context.user.sessionToken().isEmpty()) {
+        auto* change =
+            iconButton(u"dialog-password"_s, u"Change password"_s, u"changePassword"_s, block);
+        connect(change, &QToolButton::clicked, this, [this] {
+            auto* dialog = new ChangePasswordDialog(m_context, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+        row->addWidget(change);
+    }
     auto* switchUser =
         iconButton(u"system-switch-user"_s, u"Switch user"_s, u"switchUser"_s, block);
     connect(switchUser, &QToolButton::clicked, this, [this] { m_context.user.logout(); });

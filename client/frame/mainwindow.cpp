@@ -1,11 +1,14 @@
 #include "client/frame/mainwindow.h"
 
+#include "client/api/accesskeystore.h"
 #include "client/api/apiclient.h"
+#include "client/api/connectionsettings.h"
 #include "client/frame/appcontext.h"
 #include "client/frame/changes.h"
 #include "client/frame/gate.h"
 #include "client/frame/router.h"
 #include "client/frame/screenregistry.h"
+#include "client/frame/signinpicker.h"
 #include "client/frame/toasts.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
@@ -13,6 +16,7 @@
 #include "core/store/stores.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -20,8 +24,28 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
+namespace {
+
+// Kept only for this window's life: the key store of a window without a
+// keyring.
+class SessionOnlyKeyStore final : public AccessKeyStore {
+public:
+    void read(std::function<void(const QByteArray&, const QString&)> done) override {
+        done(m_key, {});
+    }
+    void write(const QByteArray& key, std::function<void(const QString&)> done) override {
+        m_key = key;
+        done({});
+    }
+
+private:
+    QByteArray m_key;
+};
+
+} // namespace
+
 MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings,
-                       QWidget* parent)
+                       QWidget* parent, std::unique_ptr<AccessKeyStore> keys)
     : QWidget(parent)
     , m_stores(std::make_unique<Stores>(Stores::demonstration()))
     , m_settings(settings
@@ -35,6 +59,11 @@ MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings>
 
     m_user = std::make_unique<UserContext>(*m_stores, *m_settings);
     m_api = std::make_unique<ApiClient>(serviceBaseUrl, *m_user);
+    const bool keyring = keys != nullptr;
+    m_keys = keyring ? std::move(keys) : std::make_unique<SessionOnlyKeyStore>();
+    QString connectionError;
+    // A school CA that can no longer be read leaves the build's address.
+    (void)applyConnection(*m_api, readConnection(*m_settings, serviceBaseUrl), &connectionError);
     m_school = std::make_unique<SchoolContext>(*m_stores, *m_user);
     m_router = std::make_unique<Router>();
     m_toasts = std::make_unique<Toasts>(this);
@@ -53,7 +82,20 @@ MainWindow::MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings>
     layout->addWidget(m_gate);
     connect(m_gate, &Gate::paletteRequested, this, &MainWindow::applyPalette);
 
-    m_user->start(*m_api);
+    m_gate->picker()->setConnectionSetup(m_settings.get(), m_keys.get(), serviceBaseUrl);
+    if (!keyring) {
+        m_user->start(*m_api);
+        return;
+    }
+    // The remembered sign-in is restored once the key is at hand.
+    QPointer<MainWindow> self(this);
+    m_keys->read([self](const QByteArray& key, const QString&) {
+        if (!self)
+            return;
+        if (!key.isEmpty())
+            self->m_api->setAccessKey(key);
+        self->m_user->start(*self->m_api);
+    });
 }
 
 MainWindow::~MainWindow() {

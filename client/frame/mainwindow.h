@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/api/accesskeystore.h"
+
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -25,10 +27,12 @@ class Gate;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // `settings` holds the remembered sign-in; none means the user's own
-    // settings of this application.
+    // `settings` holds the remembered sign-in and the connection chosen in the
+    // Connection dialog; none means the user's own settings of this
+    // application. `keys` keeps the access key between starts (the keyring in
+    // the shell); without it a key entered lasts until the window closes.
     explicit MainWindow(const QString& serviceBaseUrl, std::unique_ptr<QSettings> settings = {},
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, std::unique_ptr<AccessKeyStore> keys = {});
     ~MainWindow() override;
 
     Stores& stores() const { return *m_stores; }
@@ -47,6 +51,7 @@ private:
 
     std::unique_ptr<Stores> m_stores;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<AccessKeyStore> m_keys;
     std::unique_ptr<UserContext> m_user;
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<SchoolContext> m_school;

@@ -8,6 +8,8 @@
 #include "client/screens/marks/markentryscreen.h"
 #include "client/screens/people/schools.h"
 #include "client/screens/people/staff.h"
+#include "client/screens/settings/settings.h"
+#include "client/screens/welfare/boarding.h"
 #include "client/screens/welfare/conduct.h"
 
 // One include and one line per screen.
@@ -38,6 +40,8 @@ void registerScreens(ScreenRegistry& registry) {
     registry.add<Finance>(u"Finance"_s);
     registry.add<MarkEntryScreen>(u"MarkEntry"_s);
     registry.add<Assessments>(u"Assessments"_s);
+    registry.add<Boarding>(u"Boarding"_s);
+    registry.add<Settings>(u"SettingsPage"_s);
 }
 
 } // namespace kitabora

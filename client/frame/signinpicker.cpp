@@ -3,6 +3,8 @@
 #include "client/api/apiclient.h"
 #include "client/frame/brandblock.h"
 #include "client/frame/busyspinner.h"
+#include "client/frame/connectiondialog.h"
+#include "client/frame/passwordprompt.h"
 #include "client/session/usercontext.h"
 #include "client/widgets/alert.h"
 #include "client/widgets/avatar.h"
@@ -104,14 +106,11 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
 
     auto* brand = new BrandBlock(48, columnHost);
     column->addWidget(brand, 0, Qt::AlignHCenter);
-    auto* intro = new QLabel(
-        u"Mock sign-in: choose who you are. The sidebar, routes and permissions follow the "
-        "account's role and assignments."_s,
-        columnHost);
-    intro->setObjectName(u"pickerIntro"_s);
-    intro->setWordWrap(true);
-    intro->setAlignment(Qt::AlignHCenter);
-    column->addWidget(intro);
+    m_intro = new QLabel(columnHost);
+    m_intro->setObjectName(u"pickerIntro"_s);
+    m_intro->setWordWrap(true);
+    m_intro->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_intro);
 
     m_alert = new Alert(columnHost);
     m_alert->setObjectName(u"signInAlert"_s);
@@ -150,6 +149,16 @@ SignInPicker::SignInPicker(Stores& stores, UserContext& user, ApiClient& api, QW
     m_cards->setHorizontalSpacing(16);
     m_cards->setVerticalSpacing(16);
     column->addWidget(m_cardsHost);
+    // Where the service is and its access key (shown once the window hands
+    // the picker somewhere to keep them).
+    m_connection = new QPushButton(u"Connection"_s, columnHost);
+    m_connection->setObjectName(u"connectionButton"_s);
+    m_connection->setAccessibleName(u"Connection"_s);
+    m_connection->setProperty("variant", u"ghost"_s);
+    m_connection->setCursor(Qt::PointingHandCursor);
+    m_connection->hide();
+    connect(m_connection, &QPushButton::clicked, this, [this] { (void)openConnection(); });
+    column->addWidget(m_connection, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
     connect(&m_user, &UserContext::changed, this, [this] {
@@ -200,6 +209,11 @@ void SignInPicker::reloadAccounts() {
 
 void SignInPicker::showAccounts(const SignInAccounts& accounts) {
     m_accounts = accounts;
+    m_intro->setText(accounts.passwordRequired
+                         ? u"Choose your account, then enter its password. The sidebar, routes "
+                           u"and permissions follow the account's role and assignments."_s
+                         : u"Mock sign-in: choose who you are. The sidebar, routes and "
+                           u"permissions follow the account's role and assignments."_s);
     // Cards go later, not at once: one of their buttons may be mid-click.
     for (QWidget* card : std::as_const(m_cardWidgets)) {
         m_cards->removeWidget(card);
@@ -274,16 +288,54 @@ QString SignInPicker::accountName(const QString& userId) const {
 void SignInPicker::choose(const QString& userId) {
     if (!m_pending.isEmpty())
         return;
+    if (!m_accounts.passwordRequired) {
+        signInAs(userId, std::nullopt);
+        return;
+    }
+    delete m_prompt;
+    m_prompt = new PasswordPrompt(accountName(userId), this);
+    m_prompt->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_prompt, &PasswordPrompt::passwordEntered, this,
+            [this, userId](const QString& password) { signInAs(userId, password); });
+    m_prompt->open();
+}
+
+void SignInPicker::setConnectionSetup(QSettings* settings, AccessKeyStore* keys,
+                                      const QString& builtInAddress) {
+    m_settings = settings;
+    m_keys = keys;
+    m_builtInAddress = builtInAddress;
+    m_connection->setVisible(settings && keys);
+}
+
+QDialog* SignInPicker::openConnection() {
+    if (!m_settings || !m_keys)
+        return nullptr;
+    auto* dialog = new ConnectionDialog(m_api, *m_settings, *m_keys, m_builtInAddress, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The accounts come from wherever the client now points.
+    connect(dialog, &ConnectionDialog::connectionSaved, this, &SignInPicker::reloadAccounts);
+    dialog->open();
+    return dialog;
+}
+
+void SignInPicker::signInAs(const QString& userId, const std::optional<QString>& password) {
+    if (!m_pending.isEmpty())
+        return;
     m_pending = userId;
     m_lastChosen = userId;
     updatePending();
     QPointer<SignInPicker> self(this);
-    m_user.login(userId, [self](const std::optional<AppUser>&) {
+    const auto finished = [self](const std::optional<AppUser>&) {
         if (!self)
             return;
         self->m_pending.clear();
         self->updatePending();
-    });
+    };
+    if (password)
+        m_user.loginWithPassword(userId, *password, finished);
+    else
+        m_user.login(userId, finished);
 }
 
 void SignInPicker::cancel() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "client/api/apierror.h"
+#include "client/frame/passwordprompt.h"
 #include "client/session/signinaccounts.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -10,6 +12,8 @@ class QGridLayout;
 class QLabel;
 class QFrame;
 class QPushButton;
+class QDialog;
+class QSettings;
 
 namespace kitabora {
 
@@ -17,6 +21,8 @@ struct Stores;
 class Alert;
 class ApiClient;
 class UserContext;
+class AccessKeyStore;
+class PasswordPrompt;
 
 // What an alert says: its title, what went wrong in the user's words, and a
 // smaller line for whoever runs the service (rich text, may be empty).
@@ -52,6 +58,15 @@ public:
     bool loadingAccounts() const { return m_loading; }
     Alert* alert() const { return m_alert; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // The password dialog of the account being chosen, while it is open.
+    PasswordPrompt* passwordPrompt() const { return m_prompt; }
+    // Shows the "Connection" button, whose dialog keeps the address in
+    // `settings` and the key in `keys`.
+    void setConnectionSetup(QSettings* settings, AccessKeyStore* keys,
+                            const QString& builtInAddress);
+    QPushButton* connectionButton() const { return m_connection; }
+    // Opens the Connection dialog (the button's action); it is returned open.
+    QDialog* openConnection();
 
 Q_SIGNALS:
     // The service's list arrived, or asking for it failed.
@@ -64,6 +79,7 @@ private:
     void reloadAccounts();
     void showAccounts(const SignInAccounts& accounts);
     void choose(const QString& userId);
+    void signInAs(const QString& userId, const std::optional<QString>& password);
     void cancel();
     void retry();
     void updateAlert();
@@ -75,10 +91,16 @@ private:
     Stores& m_stores;
     UserContext& m_user;
     ApiClient& m_api;
+    QLabel* m_intro;
     Alert* m_alert;
     QFrame* m_pendingBar;
     QLabel* m_pendingText;
     QPushButton* m_cancel;
+    QPushButton* m_connection = nullptr;
+    QPointer<PasswordPrompt> m_prompt;
+    QSettings* m_settings = nullptr;
+    AccessKeyStore* m_keys = nullptr;
+    QString m_builtInAddress;
     QWidget* m_cardsHost;
     QGridLayout* m_cards;
     QList<QWidget*> m_cardWidgets;

@@ -26,6 +26,7 @@ std::optional<SignInAccounts> signInAccountsFromJson(const QJsonObject& answer) 
     if (!answer.value(u"schools").isArray())
         return std::nullopt;
     SignInAccounts out;
+    out.passwordRequired = answer.value(u"mode").toString() == u"password";
     QSet<QString> known;
     for (const QJsonValue& v : answer.value(u"schools").toArray()) {
         const QJsonObject o = v.toObject();

@@ -29,6 +29,9 @@ struct SignInSchool {
 struct SignInAccounts {
     QList<SignInSchool> schools;
     QList<SignInAccount> accounts;
+    // A school's own database asks for the chosen account's password; the
+    // demonstration database signs in by the choice alone.
+    bool passwordRequired = false;
 
     QList<SignInAccount> accountsOf(const QString& schoolId) const;
     friend bool operator==(const SignInAccounts&, const SignInAccounts&) = default;

@@ -6,6 +6,7 @@
 #include "core/store/bootstrap.h"
 #include "core/store/stores.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <utility>
@@ -45,22 +46,66 @@ void UserContext::start(ApiClient& api) {
            });
 }
 
-void UserContext::login(const QString& userId, LoginDone done) {
+void UserContext::beginLogin(LoginDone done) {
     if (m_loginPending)
         cancelLogin();
     m_error.reset();
     m_loginPending = true;
     m_loginDone = std::move(done);
     Q_EMIT changed();
-    signIn(userId,
-           [this](const std::optional<Session>& session, const std::optional<ApiError>& error) {
-               m_loginPending = false;
-               m_error = error;
-               const LoginDone finished = std::exchange(m_loginDone, {});
-               setSession(session);
-               if (finished)
-                   finished(session ? std::optional<AppUser>(session->user) : std::nullopt);
-           });
+}
+
+void UserContext::finishLogin(const std::optional<Session>& session,
+                              const std::optional<ApiError>& error) {
+    m_loginPending = false;
+    m_error = error;
+    const LoginDone finished = std::exchange(m_loginDone, {});
+    setSession(session);
+    if (finished)
+        finished(session ? std::optional<AppUser>(session->user) : std::nullopt);
+}
+
+void UserContext::login(const QString& userId, LoginDone done) {
+    beginLogin(std::move(done));
+    // Choosing an account carries no token of anybody else's.
+    m_token.clear();
+    signIn(userId, [this](const std::optional<Session>& session,
+                          const std::optional<ApiError>& error) { finishLogin(session, error); });
+}
+
+void UserContext::loginWithPassword(const QString& userId, const QString& password,
+                                    LoginDone done) {
+    beginLogin(std::move(done));
+    const quint64 attempt = ++m_signInGeneration;
+    if (!m_api) {
+        finishLogin(std::nullopt, ApiError{0, u"error"_s, u"The client is not started"_s});
+        return;
+    }
+    ApiRequestOptions options;
+    options.withoutUser = true;
+    options.body = QJsonDocument(QJsonObject{{u"userId"_s, userId}, {u"password"_s, password}})
+                       .toJson(QJsonDocument::Compact);
+    m_api->apiRequest(
+        this, u"POST"_s, u"/api/session/sign-in"_s, options,
+        [this, attempt, userId](const ApiResult& result) {
+            if (attempt != m_signInGeneration)
+                return; // cancelled, or another sign-in took over
+            const QByteArray token =
+                result.ok() ? result.value.toObject().value(u"token"_s).toString().toLatin1()
+                            : QByteArray();
+            if (token.isEmpty()) {
+                finishLogin(std::nullopt, result.error
+                                              ? *result.error
+                                              : ApiError{0, u"error"_s,
+                                                         result.failure.value_or(
+                                                             u"The service gave no session"_s)});
+                return;
+            }
+            m_token = token;
+            signIn(userId,
+                   [this](const std::optional<Session>& session,
+                          const std::optional<ApiError>& error) { finishLogin(session, error); });
+        });
 }
 
 void UserContext::cancelLogin() {
@@ -84,6 +129,9 @@ void UserContext::cancelLogin() {
 }
 
 void UserContext::logout() {
+    // The service ends the session too, so the token is worthless from now on.
+    if (m_api && !m_token.isEmpty() && m_actingUserId)
+        m_api->apiPost(nullptr, u"/api/session/sign-out"_s, QJsonObject{}, {});
     m_loginPending = false;
     const LoginDone abandoned = std::exchange(m_loginDone, {});
     signOut();
@@ -123,6 +171,7 @@ void UserContext::signIn(const QString& userId, SignInDone done) {
                           setSchoolSettings(m_stores, session->school.id, session->settings);
                       } else {
                           m_actingUserId.reset();
+                          m_token.clear();
                           m_persisted.remove();
                       }
                       done(session, error);
@@ -131,8 +180,14 @@ void UserContext::signIn(const QString& userId, SignInDone done) {
 
 void UserContext::signOut() {
     ++m_signInGeneration;
+    m_token.clear();
     m_actingUserId.reset();
     m_persisted.remove();
+}
+
+void UserContext::updateSessionSchool(const School& school) {
+    if (m_session && m_session->school.id == school.id)
+        m_session->school = school;
 }
 
 void UserContext::setSession(std::optional<Session> session) {

@@ -28,6 +28,7 @@ public:
     UserContext(Stores& stores, QSettings& settings, QObject* parent = nullptr);
 
     std::optional<QString> actingUserId() const override;
+    QByteArray sessionToken() const override { return m_token; }
 
     std::optional<AppUser> user() const;
     const std::optional<Session>& session() const { return m_session; }
@@ -41,6 +42,10 @@ public:
     // Signs in as `userId`; `done` gets the signed-in user, or none on failure
     // (the failure is then kept in error()) or when the sign-in is cancelled.
     void login(const QString& userId, LoginDone done = {});
+    // The same for a database that asks for passwords: the service checks the
+    // password and gives a session token, kept in memory only and sent with
+    // every request until sign-out; then the session is asked for as above.
+    void loginWithPassword(const QString& userId, const QString& password, LoginDone done = {});
     // True from login() until its answer, failure or cancellation.
     bool signingIn() const { return m_loginPending; }
     // Gives up waiting for the pending sign-in: its answer, whenever it comes,
@@ -48,6 +53,9 @@ public:
     // kept: the user chose this.
     void cancelLogin();
     void logout();
+    // The session's school after its profile was edited: the same session,
+    // so nothing is loaded again. Ignored for another school.
+    void updateSessionSchool(const School& school);
 
 Q_SIGNALS:
     // Any of user, session, restoring, dataReady or error changed.
@@ -58,6 +66,8 @@ private:
     using SignInDone =
         std::function<void(const std::optional<Session>&, const std::optional<ApiError>&)>;
     void signIn(const QString& userId, SignInDone done);
+    void beginLogin(LoginDone done);
+    void finishLogin(const std::optional<Session>& session, const std::optional<ApiError>& error);
     void signOut();
     void setSession(std::optional<Session> session);
     void loadBootstrap(quint64 generation);
@@ -67,6 +77,7 @@ private:
     ActingUserStore m_persisted;
     ApiClient* m_api = nullptr;
     std::optional<QString> m_actingUserId;
+    QByteArray m_token;
     std::optional<Session> m_session;
     bool m_restoring = false;
     bool m_dataReady = false;

@@ -1,3 +1,4 @@
+#include "client/api/accesskeystore.h"
 #include "client/frame/mainwindow.h"
 #include "client/shell/appconfiguration.h"
 #include "client/shell/shellwindow.h"
@@ -58,7 +59,9 @@ int main(int argc, char* argv[]) {
 
     kitabora::ShellWindow window(configuration);
     // The client itself: stores, service client, session, frame and screens.
-    window.setContent(new kitabora::MainWindow(QString::fromUtf8(KITABORA_SERVICE_URL)));
+    window.setContent(
+        new kitabora::MainWindow(QString::fromUtf8(KITABORA_SERVICE_URL), {}, nullptr,
+                                 std::make_unique<kitabora::KeyringAccessKeyStore>()));
     window.show();
 
     if (app.exec() != 0)

@@ -5,6 +5,7 @@
 #include "core/finance/schoolledger.h"
 #include "core/school/reference.h"
 #include "core/store/stores.h"
+#include "core/util/format.h"
 #include "core/util/money.h"
 
 #include <QSet>
@@ -324,35 +325,62 @@ std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& 
     return allocate(ledger, {studentId, student->name, amount}, reference, receivedBy);
 }
 
+std::optional<MatchRefusal> matchRefusal(const Stores& stores, const QString& schoolId,
+                                         const QString& transactionId,
+                                         const QList<AllocationRequest>& allocations) {
+    using Kind = MatchRefusal::Kind;
+    const qsizetype index = findTransaction(stores, schoolId, transactionId);
+    if (index < 0)
+        return MatchRefusal{Kind::UnknownTransaction,
+                            u"No paybill transaction "_s + transactionId + u" in this school"_s};
+    const MpesaTransaction& t = stores.mpesa.transactions.at(index);
+    if (t.status == u"matched")
+        return MatchRefusal{Kind::AlreadyMatched, t.transactionId + u" is already matched"_s};
+    if (allocations.isEmpty())
+        return MatchRefusal{Kind::BadAllocations, u"Allocate the money to at least one student"_s};
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (const AllocationRequest& a : allocations) {
+        if (a.amount <= 0 || a.amount > kMaxMoney)
+            return MatchRefusal{Kind::BadAllocations, u"Every allocated amount must be above 0"_s};
+        // Each share cascades over the invoices the student owes at the
+        // start; naming a student twice would pay the same invoices twice.
+        if (seen.contains(a.studentId))
+            return MatchRefusal{Kind::BadAllocations,
+                                u"Student "_s + a.studentId + u" is allocated twice"_s};
+        seen.insert(a.studentId);
+        total += a.amount;
+        if (total > kMaxMoney)
+            return MatchRefusal{Kind::BadAllocations, u"The allocations are too large"_s};
+    }
+    if (total != t.amount)
+        return MatchRefusal{Kind::BadAllocations,
+                            u"The allocations add up to "_s + formatKES(double(total)) +
+                                u", not the transaction's "_s + formatKES(double(t.amount))};
+    const QHash<QString, qint64> owed = outstandingByStudent(stores, schoolId);
+    for (const AllocationRequest& a : allocations) {
+        if (!studentById(stores, schoolId, a.studentId))
+            return MatchRefusal{Kind::UnknownStudent,
+                                u"No student "_s + a.studentId + u" in this school"_s};
+        if (owed.value(a.studentId) <= 0)
+            return MatchRefusal{Kind::NothingOwed,
+                                u"Student "_s + a.studentId + u" has no outstanding invoice"_s};
+    }
+    return std::nullopt;
+}
+
 std::optional<MpesaTransaction> matchTransaction(Stores& stores, const QString& schoolId,
                                                  const QString& transactionId,
                                                  const QList<AllocationRequest>& allocations,
                                                  const QString& matchedBy) {
-    const qsizetype index = findTransaction(stores, schoolId, transactionId);
-    if (index < 0 || stores.mpesa.transactions.at(index).status == u"matched" ||
-        allocations.isEmpty())
-        return std::nullopt;
     // Everything is checked before the first receipt, so a refusal changes nothing.
-    QSet<QString> seen;
-    qint64 total = 0;
-    for (const AllocationRequest& a : allocations) {
-        if (a.amount <= 0 || a.amount > kMaxMoney || seen.contains(a.studentId))
-            return std::nullopt;
-        seen.insert(a.studentId);
-        total += a.amount;
-        if (total > kMaxMoney)
-            return std::nullopt;
-    }
-    if (total != stores.mpesa.transactions.at(index).amount)
+    if (matchRefusal(stores, schoolId, transactionId, allocations))
         return std::nullopt;
+    const qsizetype index = findTransaction(stores, schoolId, transactionId);
     SchoolLedger ledger(stores, schoolId);
     QList<Allocatee> checked;
-    for (const AllocationRequest& a : allocations) {
-        const std::optional<Student> student = studentById(stores, schoolId, a.studentId);
-        if (!student || ledger.outstandingOf(a.studentId) <= 0)
-            return std::nullopt;
-        checked.append({a.studentId, student->name, a.amount});
-    }
+    for (const AllocationRequest& a : allocations)
+        checked.append({a.studentId, studentById(stores, schoolId, a.studentId)->name, a.amount});
     return applyMatch(stores, ledger, index, checked, matchedBy);
 }
 

@@ -79,6 +79,23 @@ std::optional<MpesaAllocation> allocateToStudent(Stores& stores, const QString& 
                                                  const QString& studentId, qint64 amount,
                                                  const QString& reference,
                                                  const QString& receivedBy);
+// Why matchTransaction would refuse these allocations, in words for the
+// bursar; nothing when it would match.
+struct MatchRefusal {
+    enum class Kind {
+        UnknownTransaction,
+        AlreadyMatched,
+        BadAllocations,
+        UnknownStudent,
+        NothingOwed
+    };
+    Kind kind = Kind::BadAllocations;
+    QString message;
+};
+std::optional<MatchRefusal> matchRefusal(const Stores& stores, const QString& schoolId,
+                                         const QString& transactionId,
+                                         const QList<AllocationRequest>& allocations);
+
 // Refused, with nothing changed, when the transaction is unknown or matched,
 // there is no allocation, a student appears twice, an amount is not above 0,
 // the amounts do not add up to the transaction's, or a student is not in the

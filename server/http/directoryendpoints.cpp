@@ -6,11 +6,12 @@ using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
-ApiReply signInAccountsReply(const Database& database) {
+ApiReply signInAccountsReply(const Database& database, SignInMode mode) {
     QString error;
-    const std::optional<QJsonObject> accounts = readSignInAccounts(database, &error);
+    std::optional<QJsonObject> accounts = readSignInAccounts(database, &error);
     if (!accounts)
         return storageFailure(u"Reading the sign-in accounts"_s, error);
+    accounts->insert(u"mode"_s, signInModeText(mode));
     return ApiReply::json(*accounts);
 }
 

@@ -1,9 +1,11 @@
 #include "server/http/schoolservice.h"
 
+#include "server/auth/credentials.h"
 #include "server/http/communicationwrites.h"
 #include "server/http/endpoints.h"
 #include "server/http/httpserver.h"
 #include "server/http/markendpoints.h"
+#include "server/http/mpesawrites.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -83,7 +85,7 @@ ApiReply withoutUser(const Gatekeeper& gatekeeper, const Database& database,
         reply.allow = "GET";
         return reply;
     }
-    return signInAccountsReply(database);
+    return signInAccountsReply(database, gatekeeper.mode());
 }
 
 } // namespace
@@ -147,9 +149,19 @@ bool SchoolService::openDatabase() {
     m_database = std::make_unique<Database>(*parsed);
     if (!m_database->open(&error) || !m_database->ensureSchema(&error) ||
         !ensureWriteLogTables(*m_database, &error) ||
+        !ensureCredentialTables(*m_database, &error) ||
         !seedIfEmpty(*m_database, m_options.seed, &error, m_options.largeSchoolStudents))
         return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
-    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey, &m_users);
+    const std::optional<SignInMode> mode = readSignInMode(*m_database, &error);
+    if (!mode)
+        return fail(u"Database (%1): %2"_s.arg(parsed->describe(), error));
+    // Choosing an account proves nothing: such a database stays on this computer.
+    if (*mode == SignInMode::Picker && !isLoopbackHost(m_options.host))
+        return fail(u"Refusing to serve %1 on %2: its accounts sign in without a password, so it "
+                    u"is served on the loopback interface only. Create a school database with "
+                    u"`kitabora-service init` to serve it on the network."_s.arg(parsed->describe(),
+                                                                                 m_options.host));
+    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey, *mode, &m_users);
     m_rules = std::make_unique<AccessRules>();
     return true;
 }
@@ -226,12 +238,24 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
                                u"Request bodies are limited to 1 MiB"_s);
     if (DeliveryReportEndpoint::isDeliveryReportPath(request.path))
         return m_deliveryReports.handle(database, m_writes, request);
+    // The operator's payment confirmations carry their own per-school token.
+    if (MpesaConfirmationEndpoint::isConfirmationPath(request.path))
+        return m_mpesaConfirmations.handle(database, m_writes, request);
+    if (request.path == Gatekeeper::passwordSignInPath()) {
+        if (std::optional<ApiReply> refusal = m_gatekeeper->refuseWithoutAccessKey(request))
+            return *std::move(refusal);
+        return passwordSignInReply(database, request, m_gatekeeper->mode(), m_signInLimiter);
+    }
     if (Gatekeeper::needsNoUser(request))
         return withoutUser(*m_gatekeeper, database, request);
     std::variant<AppUser, ApiReply> admitted = m_gatekeeper->admit(request, database);
     if (const ApiReply* refusal = std::get_if<ApiReply>(&admitted))
         return *refusal;
     const AppUser& user = std::get<AppUser>(admitted);
+    // While a school's parent portal is off, its parents reach nothing.
+    if (user.role == u"parent" && !m_rules->can(database, user, u"nav:my-children"))
+        return ApiReply::error(403, u"portal_closed"_s,
+                               u"The parent portal of this school is closed"_s);
     const ServiceRouter::Route* route = m_router.find(request.method, request.path);
     if (!route)
         return m_router.refuse(request);
@@ -251,6 +275,18 @@ void SchoolService::addRoutes() {
             return sessionReply(database, user, m_sessions);
         },
         Runs::OnRequestThread);
+    // The sign-in itself is answered before any user is admitted (see
+    // handle()); the route only sends its slow password check to a worker.
+    m_router.add(u"POST"_s, Gatekeeper::passwordSignInPath(),
+                 [](const ApiRequest&, const AppUser&, Database&) {
+                     return ApiReply::error(404, u"not_found"_s, u"Not found"_s);
+                 });
+    m_router.add(
+        u"POST"_s, u"/api/session/sign-out"_s,
+        [](const ApiRequest& request, const AppUser& user, Database& database) {
+            return signOutReply(database, request, user);
+        },
+        Runs::OnRequestThread);
     m_router.add(u"GET"_s, u"/api/bootstrap"_s,
                  [this](const ApiRequest&, const AppUser& user, Database& database) {
                      return bootstrapReply(database, user, m_answers);
@@ -268,6 +304,10 @@ void SchoolService::addRoutes() {
     m_writes.add(smsTopUpWrite());
     m_writes.add(paymentWrite());
     m_writes.add(promiseWrite());
+    for (WriteKind kind : accountWrites())
+        m_writes.add(std::move(kind));
+    for (WriteKind kind : {mpesaMatchWrite(), mpesaAutoMatchWrite(), mpesaImportWrite()})
+        m_writes.add(std::move(kind));
     // A committed write makes the school's kept answers out of date.
     m_writes.setCommittedHook([this](const QString& schoolId) { invalidateSchool(schoolId); });
     m_router.add(u"POST"_s, u"/api/writes/{kind}"_s,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "server/auth/signinlimiter.h"
 #include "server/http/answercache.h"
 #include "server/http/authorisation.h"
 #include "server/http/deliveryreportendpoint.h"
 #include "server/http/gatekeeper.h"
 #include "server/http/httpserver.h"
+#include "server/http/mpesaconfirmationendpoint.h"
 #include "server/http/serviceoptions.h"
 #include "server/http/servicerouter.h"
 #include "server/http/writedispatcher.h"
@@ -82,10 +84,12 @@ private:
     SchoolStates m_states;
     WriteDispatcher m_writes{m_states};
     DeliveryReportEndpoint m_deliveryReports{m_options.sms.callbackToken};
+    MpesaConfirmationEndpoint m_mpesaConfirmations{m_options.mpesa};
     ServiceRouter m_router;
     AnswerCache m_answers;
     AnswerCache m_sessions; // by user, apart from the bootstrap answers
     ActiveUsers m_users;
+    SignInLimiter m_signInLimiter;
     std::unique_ptr<WorkerPool> m_workers;
     std::unique_ptr<HttpServer> m_listener;
 };

@@ -72,7 +72,14 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
         u"callback_token); KITABORA_SMS_* variables override it. Default: the built-in "
         u"simulator."_s,
         u"file"_s);
-    parser.addOptions({listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile, smsConfig});
+    const QCommandLineOption mpesaConfig(
+        u"mpesa-config"_s,
+        u"INI file of the paybills whose M-Pesa confirmations are taken in, one section per "
+        u"school ([sch-nhh] token, short_code); KITABORA_MPESA_TOKENS "
+        u"(\"school=token;…\") overrides the tokens. Default: none."_s,
+        u"file"_s);
+    parser.addOptions(
+        {listen, database, seed, largeStudents, tlsCert, tlsKey, keyFile, smsConfig, mpesaConfig});
 
     ParsedOptions result;
     if (!parser.parse(arguments)) {
@@ -126,6 +133,11 @@ ParsedOptions parseServiceOptions(const QStringList& arguments,
     if (!sms)
         return result;
     options.sms = *sms;
+    const std::optional<MpesaSettings> mpesa =
+        mpesaSettings(parser.value(mpesaConfig), environment, &result.error);
+    if (!mpesa)
+        return result;
+    options.mpesa = *mpesa;
     result.options = options;
     return result;
 }

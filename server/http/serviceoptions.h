@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/http/mpesasettings.h"
 #include "server/http/smsgatewaysettings.h"
 #include "server/seed/seeder.h"
 
@@ -23,6 +24,7 @@ struct ServiceOptions {
     QString tlsKeyPath;             // PEM
     QByteArray accessKey;           // required on every request when set
     SmsGatewaySettings sms;         // --sms-config and KITABORA_SMS_* (the simulator without them)
+    MpesaSettings mpesa;            // --mpesa-config and KITABORA_MPESA_TOKENS (none without them)
     // Threads that read and answer requests, and workers for the heavy
     // ones; 0 sizes them from the machine's cores.
     int requestThreads = 0;

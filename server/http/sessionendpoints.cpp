@@ -1,11 +1,16 @@
 #include "server/http/endpoints.h"
 
+#include "server/auth/passwords.h"
+#include "server/auth/signinlimiter.h"
 #include "server/http/conductvisibility.h"
+#include "server/http/gatekeeper.h"
+#include "server/http/payloadreader.h"
 #include "server/storage/bootstraprepository.h"
 #include "server/storage/tabletext.h"
 #include "server/storage/userdirectory.h"
 #include "server/storage/writelog.h"
 
+#include <QJsonDocument>
 #include <QtDebug>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +62,105 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCac
         payload = withoutConductRecords(database, *payload);
     cache.store(user.schoolId, view, *version, *payload);
     return ApiReply::text(*std::move(payload));
+}
+
+namespace {
+
+// Audit rows of sign-ins name no records; the kind says what happened.
+void auditSession(Database& database, const QString& schoolId, const QString& userId,
+                  const QString& kind) {
+    QString error;
+    Transaction transaction(database, Transaction::Kind::Write);
+    if (!recordAudit(database, AuditEntry{schoolId, userId, kind, {}, {}, {}, {}}, &error) ||
+        !transaction.commit(&error))
+        qWarning().noquote() << u"Auditing"_s << kind << u"failed:"_s << error;
+}
+
+} // namespace
+
+ApiReply passwordSignInReply(Database& database, const ApiRequest& request, SignInMode mode,
+                             SignInLimiter& limiter) {
+    if (request.method != u"POST") {
+        ApiReply reply =
+            ApiReply::error(405, u"method_not_allowed"_s, request.path + u" only accepts POST"_s);
+        reply.allow = "POST";
+        return reply;
+    }
+    if (mode != SignInMode::Password)
+        return ApiReply::error(409, u"picker_mode"_s,
+                               u"This database signs in by choosing an account"_s);
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &parseError);
+    if (!doc.isObject())
+        return ApiReply::error(400, u"bad_request"_s, u"The body must be a JSON object"_s);
+    const QJsonObject body = doc.object();
+    PayloadReader read(body);
+    const QString userId = read.text(u"userId"_s, 64);
+    // Taken as typed: spaces may be part of a password.
+    const QJsonValue passwordValue = body.value(u"password"_s);
+    if (!passwordValue.isString())
+        read.refuse(u"password"_s, u"must be a text"_s);
+    const QByteArray password = passwordValue.toString().toUtf8();
+    if (read.ok() && (password.isEmpty() || password.size() > kMaximumPasswordLength))
+        read.refuse(u"password"_s, u"must be 1 to %1 bytes"_s.arg(kMaximumPasswordLength));
+    if (!read.ok())
+        return *read.refusal();
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (const qint64 wait = limiter.waitBeforeAttempt(userId, now); wait > 0)
+        return ApiReply::error(
+            429, u"too_many_attempts"_s,
+            u"Too many failed sign-ins for this account: try again in %1 seconds"_s.arg(wait));
+
+    QString error;
+    const std::optional<AppUser> user = findActiveUser(database, userId, &error);
+    if (!error.isEmpty())
+        return storageFailure(u"Reading the account"_s, error);
+    const QString hash = user ? passwordHashOf(database, user->id, &error) : QString();
+    if (!error.isEmpty())
+        return storageFailure(u"Reading the password"_s, error);
+    // The hash is checked even without an account, so that the time taken
+    // does not tell which accounts exist.
+    bool matches = false;
+    if (hash.isEmpty())
+        (void)hashPassword(password);
+    else
+        matches = passwordMatches(hash, password);
+    if (!user || hash.isEmpty() || !matches) {
+        limiter.recordFailure(userId, now);
+        // An unknown account belongs to no school: an empty (not a null) id.
+        auditSession(database, user ? user->schoolId : u""_s, userId, u"session.sign-in-failed"_s);
+        return ApiReply::error(401, u"unauthenticated"_s, u"Wrong user or password"_s);
+    }
+    limiter.recordSuccess(userId);
+
+    const QByteArray token = newSessionToken();
+    {
+        Transaction transaction(database, Transaction::Kind::Write);
+        if (!storeSessionToken(database, tokenDigest(token), user->id, now, &error) ||
+            !recordAudit(database,
+                         AuditEntry{user->schoolId, user->id, u"session.sign-in"_s, {}, {}, {}, {}},
+                         &error) ||
+            !transaction.commit(&error))
+            return storageFailure(u"Starting the session"_s, error);
+    }
+    return ApiReply::json(
+        QJsonObject{{u"token"_s, QString::fromLatin1(token)}, {u"userId"_s, user->id}});
+}
+
+ApiReply signOutReply(Database& database, const ApiRequest& request, const AppUser& user) {
+    const QByteArray digest = Gatekeeper::bearerDigest(request);
+    QString error;
+    {
+        Transaction transaction(database, Transaction::Kind::Write);
+        if ((!digest.isEmpty() && !dropSessionToken(database, digest, &error)) ||
+            !recordAudit(database,
+                         AuditEntry{user.schoolId, user.id, u"session.sign-out"_s, {}, {}, {}, {}},
+                         &error) ||
+            !transaction.commit(&error))
+            return storageFailure(u"Ending the session"_s, error);
+    }
+    return ApiReply::json(QJsonObject{{u"ok"_s, true}});
 }
 
 } // namespace kitabora

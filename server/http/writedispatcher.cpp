@@ -89,7 +89,7 @@ ApiReply WriteDispatcher::apply(Database& database, const WriteKind& kind, const
         return storageFailure(what, error);
 
     auto stores = std::make_shared<Stores>(*state->stores);
-    WriteRequest write{user, body, *stores, database, {}, {}, {}, {}};
+    WriteRequest write{user, body, *stores, database, {}, {}, {}, {}, {}};
     if (std::optional<ApiReply> refusal = kind.apply(write))
         return *refusal;
 
@@ -123,7 +123,10 @@ ApiReply WriteDispatcher::apply(Database& database, const WriteKind& kind, const
     m_states.keep(user.schoolId, {*version, std::move(stores)});
     if (m_committed)
         m_committed(user.schoolId);
-    return ApiReply::json(answer);
+    QJsonObject reply = answer;
+    for (auto it = write.shownOnce.constBegin(); it != write.shownOnce.constEnd(); ++it)
+        reply.insert(it.key(), it.value());
+    return ApiReply::json(reply);
 }
 
 } // namespace kitabora

@@ -31,6 +31,9 @@ struct WriteRequest {
     // for the audit trail.
     QJsonObject before;
     QJsonObject after;
+    // Members of the answer given to this request only: never kept for a
+    // retried write id (a one-time password is shown once, stored nowhere).
+    QJsonObject shownOnce;
 };
 
 // One kind of write, POST /api/writes/<name>: `apply` checks the body

@@ -59,4 +59,18 @@ WriteKind schoolSettingsWrite();
 // "school-profile" {name, code, motto, county, address, phone, email}
 WriteKind schoolProfileWrite();
 
+// Accounts, for holders of "action:edit-school-settings" (the last for
+// everybody, on their own account). A one-time password is in the answer
+// that made it and nowhere else ("oneTimePassword").
+// "account-add" {name, email, phone, role, staffId?, assignments?}: answers {user}.
+WriteKind addAccountWrite();
+// "account-reset-password" {userId}: ends the account's sessions.
+WriteKind resetPasswordWrite();
+// "account-status" {userId, status: "active" | "suspended"}: suspending ends
+// the account's sessions; nobody changes their own.
+WriteKind accountStatusWrite();
+// "account-password" {currentPassword, newPassword}: the acting user's own.
+WriteKind changeOwnPasswordWrite();
+QList<WriteKind> accountWrites();
+
 } // namespace kitabora

@@ -33,6 +33,7 @@ public:
         ServiceOptions options;
         options.port = m_port; // 0 the first time; the same port again after a stop
         options.database = m_databaseFile.isEmpty() ? QStringLiteral(":memory:") : m_databaseFile;
+        options.mpesa = m_mpesa;
         m_service = std::make_unique<SchoolService>(options);
         if (!m_service->start()) {
             qWarning("service did not start: %s", qPrintable(m_service->errorString()));
@@ -46,6 +47,8 @@ public:
     // The service keeps its data in this file from the next start on, so a
     // stop and a start are a restart that keeps every stored change.
     void useDatabaseFile(const QString& path) { m_databaseFile = path; }
+    // The paybills whose confirmations the service takes in from the next start on.
+    void useMpesaPaybills(const MpesaSettings& settings) { m_mpesa = settings; }
     // Leaves the address in place with nothing listening on it.
     void stopService() { m_service.reset(); }
 
@@ -110,6 +113,7 @@ public:
 
 private:
     QString m_databaseFile;
+    MpesaSettings m_mpesa;
     QTemporaryDir m_dir;
     std::unique_ptr<SchoolService> m_service;
     quint16 m_port = 0;

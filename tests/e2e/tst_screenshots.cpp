@@ -219,6 +219,24 @@ private Q_SLOTS:
             << u"usr-001"_s << u"/conduct"_s << full << 2 << u"conduct-notifications.png"_s;
         QTest::newRow("class teacher on conduct")
             << u"usr-004"_s << u"/conduct"_s << full << 0 << u"conduct-teacher.png"_s;
+        const char* boardingTabs[] = {"dormitories", "beds", "signouts", "fees"};
+        for (int t = 0; t < 4; ++t) {
+            QTest::addRow("boarding %s", boardingTabs[t])
+                << u"usr-001"_s << u"/boarding"_s << full << t
+                << u"boarding-%1.png"_s.arg(QLatin1StringView(boardingTabs[t]));
+            QTest::addRow("boarding %s at the minimum size", boardingTabs[t])
+                << u"usr-001"_s << u"/boarding"_s << minimum << t
+                << u"boarding-%1-minimum.png"_s.arg(QLatin1StringView(boardingTabs[t]));
+        }
+        const char* settingsTabs[] = {"profile", "grading", "users", "roles", "preferences"};
+        for (int t = 0; t < 5; ++t) {
+            QTest::addRow("settings %s", settingsTabs[t])
+                << u"usr-001"_s << u"/settings"_s << full << t
+                << u"settings-%1.png"_s.arg(QLatin1StringView(settingsTabs[t]));
+            QTest::addRow("settings %s at the minimum size", settingsTabs[t])
+                << u"usr-013"_s << u"/settings"_s << minimum << t
+                << u"settings-%1-minimum.png"_s.arg(QLatin1StringView(settingsTabs[t]));
+        }
         QTest::newRow("bursar at home")
             << u"usr-012"_s << u"/"_s << QSize(1280, 900) << 0 << u"frame-bursar.png"_s;
         QTest::newRow("bursar on communication")
@@ -235,8 +253,6 @@ private Q_SLOTS:
         const char* financeTabs[] = {"arrears",  "mpesa",    "invoices",    "fee-structures",
                                      "payments", "expenses", "scholarships"};
         for (int t = 0; t < 7; ++t) {
-            if (t == 1)
-                continue;
             QTest::addRow("finance %s", financeTabs[t])
                 << u"usr-012"_s << u"/finance"_s << full << t
                 << u"frame-finance-%1.png"_s.arg(QLatin1StringView(financeTabs[t]));

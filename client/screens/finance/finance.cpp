@@ -4,6 +4,7 @@
 #include "client/screens/finance/arrearstab.h"
 #include "client/screens/finance/feestructurestab.h"
 #include "client/screens/finance/invoicestab.h"
+#include "client/screens/finance/mpesatab.h"
 #include "client/screens/finance/paymentstab.h"
 #include "client/screens/finance/recordpaymentdialog.h"
 #include "client/screens/finance/spendingtabs.h"
@@ -47,7 +48,8 @@ Finance::Finance(AppContext& context, QWidget* parent)
     m_tabs = page.addTabs(u"financeTabs"_s, u"Finance"_s);
     m_arrears = new ArrearsTab(context);
     m_tabs->addTab(m_arrears, u"Arrears"_s);
-    m_mpesaPage = new QWidget;
+    m_mpesa = new MpesaTab(context);
+    m_mpesaPage = m_mpesa;
     m_mpesaPage->setObjectName(u"mpesaTab"_s);
     m_tabs->addTab(m_mpesaPage, u"M-Pesa"_s);
     m_invoices = new InvoicesTab(context);
@@ -80,6 +82,7 @@ void Finance::recompute() {
     m_expenses->setValue(formatKESCompact(double(figures.expenses)));
 
     m_arrears->recompute();
+    m_mpesa->recompute();
     m_invoices->recompute();
     m_structures->recompute();
     m_payments->recompute();

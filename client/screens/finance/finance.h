@@ -10,6 +10,7 @@ struct AppContext;
 class ArrearsTab;
 class FeeStructuresTab;
 class InvoicesTab;
+class MpesaTab;
 class PageHeader;
 class PaymentsTab;
 class RecordPaymentDialog;
@@ -43,6 +44,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     ArrearsTab* m_arrears = nullptr;
     QWidget* m_mpesaPage = nullptr;
+    MpesaTab* m_mpesa = nullptr;
     InvoicesTab* m_invoices = nullptr;
     FeeStructuresTab* m_structures = nullptr;
     PaymentsTab* m_payments = nullptr;

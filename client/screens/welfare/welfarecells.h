@@ -38,6 +38,15 @@ QPushButton* smallButton(const QString& text, const QString& objectName,
 // value, which assistive technology reads.
 QWidget* cellWidget(const QList<QWidget*>& parts);
 
+// A column whose cells are shown by widgets (a time with its badge, a
+// button) keeps its width like a figure: a widget cannot be cut short with
+// "…". The model keeps the words, which assistive technology reads.
+template <typename Record>
+RecordColumn<Record> overlaidColumn(const QString& header,
+                                    std::function<QVariant(const Record&)> value) {
+    return numberColumn<Record>(header, std::move(value));
+}
+
 // Puts `widget` over the cell, replacing what was there.
 void placeInCell(QTableView* table, int row, int column, QWidget* widget);
 

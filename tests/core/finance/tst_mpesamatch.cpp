@@ -307,31 +307,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("transactionId");
         QTest::addColumn<QStringList>("students");
         QTest::addColumn<QList<qint64>>("amounts");
-        QTest::newRow("unknown transaction")
-            << u"mp-9"_s << QStringList{u"stu-001"_s} << QList<qint64>{10000};
-        QTest::newRow("already matched")
-            << u"mp-done"_s << QStringList{u"stu-001"_s} << QList<qint64>{10000};
-        QTest::newRow("no allocation") << u"mp-1"_s << QStringList() << QList<qint64>();
-        QTest::newRow("short of the amount")
-            << u"mp-1"_s << QStringList{u"stu-001"_s} << QList<qint64>{9999};
-        QTest::newRow("a zero share")
-            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-002"_s} << QList<qint64>{10000, 0};
+        QTest::addColumn<int>("refusal");
+        using K = MatchRefusal::Kind;
+        QTest::newRow("unknown transaction") << u"mp-9"_s << QStringList{u"stu-001"_s}
+                                             << QList<qint64>{10000} << int(K::UnknownTransaction);
+        QTest::newRow("already matched") << u"mp-done"_s << QStringList{u"stu-001"_s}
+                                         << QList<qint64>{10000} << int(K::AlreadyMatched);
+        QTest::newRow("no allocation")
+            << u"mp-1"_s << QStringList() << QList<qint64>() << int(K::BadAllocations);
+        QTest::newRow("short of the amount") << u"mp-1"_s << QStringList{u"stu-001"_s}
+                                             << QList<qint64>{9999} << int(K::BadAllocations);
+        QTest::newRow("a zero share") << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-002"_s}
+                                      << QList<qint64>{10000, 0} << int(K::BadAllocations);
         QTest::newRow("a negative share balancing another")
-            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-002"_s} << QList<qint64>{12000, -2000};
+            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-002"_s} << QList<qint64>{12000, -2000}
+            << int(K::BadAllocations);
         QTest::newRow("a student not in the register")
-            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-404"_s} << QList<qint64>{5000, 5000};
+            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-404"_s} << QList<qint64>{5000, 5000}
+            << int(K::UnknownStudent);
         QTest::newRow("a student owing nothing")
-            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-005"_s} << QList<qint64>{5000, 5000};
+            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-005"_s} << QList<qint64>{5000, 5000}
+            << int(K::NothingOwed);
         QTest::newRow("the same student twice")
-            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-001"_s} << QList<qint64>{5000, 5000};
+            << u"mp-1"_s << QStringList{u"stu-001"_s, u"stu-001"_s} << QList<qint64>{5000, 5000}
+            << int(K::BadAllocations);
         QTest::newRow("another school's transaction")
-            << u"mp-mpa"_s << QStringList{u"stu-001"_s} << QList<qint64>{10000};
+            << u"mp-mpa"_s << QStringList{u"stu-001"_s} << QList<qint64>{10000}
+            << int(K::UnknownTransaction);
     }
 
     void refusedMatchChangesNothing() {
         QFETCH(QString, transactionId);
         QFETCH(QStringList, students);
         QFETCH(QList<qint64>, amounts);
+        QFETCH(int, refusal);
         Stores stores = Stores::demonstration();
         clearFinance(stores);
         addInvoice(stores, kNhh, u"A1"_s, u"stu-001"_s, 3000, 0, u"overdue"_s, u"2026-04-29"_s);
@@ -347,6 +356,11 @@ private Q_SLOTS:
         QList<AllocationRequest> allocations;
         for (qsizetype i = 0; i < students.size(); ++i)
             allocations.append({students.at(i), amounts.at(i)});
+        const std::optional<MatchRefusal> why =
+            matchRefusal(stores, kNhh, transactionId, allocations);
+        QVERIFY(why);
+        QCOMPARE(int(why->kind), refusal);
+        QVERIFY(!why->message.isEmpty());
         QVERIFY(!matchTransaction(stores, kNhh, transactionId, allocations, u"B"_s));
         QCOMPARE(ledgerOf(stores), before);
         QCOMPARE(balanceOf(stores, kNhh, u"stu-001"_s), balance);
