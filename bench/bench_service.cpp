@@ -3,11 +3,13 @@
 // own thread; the benchmark talks to it through plain blocking sockets, as
 // any HTTP client would.
 //
-//   BM_Floor*                  the minimal responder: the loopback send floor
+//   BM_FloorSession            the minimal responder alone, p50 / p99
 //   BM_Bootstrap/<students>    GET /api/bootstrap of the large school, uncached
-//                              (the school's kept answers dropped before each)
+//                              (the school's kept answers dropped before each),
+//                              and the same bytes from the minimal responder
 //   BM_BootstrapRepeated       the same, nothing changed in between
-//   BM_Session/<connections>   GET /api/session, keep-alive, p50 / p99
+//   BM_Session/<connections>   GET /api/session, keep-alive, p50 / p99, req/s
+//                              next to the minimal responder's
 //   BM_SessionUnderLoad        the same while two clients load the bootstrap
 //   BM_MarksOneSheet*          GET /api/marks of one assessment and subject of the
 //                              large school, as mark entry sends it
@@ -64,14 +66,6 @@ QByteArray largeSchoolPrincipal() {
     return users.isEmpty() ? QByteArray() : users.first().id.toUtf8();
 }
 
-// A body of the size of the large school's bootstrap (the floor sends bytes;
-// what they say does not matter to the wire).
-QByteArray bootstrapSizedBody(quint16 port, const QByteArray& user) {
-    LoopbackClient client(port);
-    const qint64 size = client.get("/api/bootstrap", user);
-    return QByteArray(qMax<qint64>(0, size), 'x');
-}
-
 double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
@@ -119,17 +113,6 @@ void reportLatencies(benchmark::State& state, const std::vector<double>& latenci
 
 // --- floors -----------------------------------------------------------------
 
-void BM_FloorBootstrapSend(benchmark::State& state) {
-    const ServiceThread service(benchOptions(SeedKind::Large));
-    const MinimalResponder responder(bootstrapSizedBody(service.port(), largeSchoolPrincipal()));
-    LoopbackClient client(responder.port());
-    qint64 bytes = 0;
-    for (auto _ : state)
-        bytes += client.get("/api/bootstrap", "x");
-    state.SetBytesProcessed(bytes);
-}
-BENCHMARK(BM_FloorBootstrapSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
-
 void BM_FloorSession(benchmark::State& state) {
     const int connections = int(state.range(0));
     const MinimalResponder responder(QByteArray(600, 'x'));
@@ -151,24 +134,39 @@ BENCHMARK(BM_FloorSession)
 
 // --- the service --------------------------------------------------------------
 
+// One GET of the body through the floor responder, in ms.
+double floorGet(LoopbackClient& floor) {
+    const Clock::time_point start = Clock::now();
+    floor.get("/api/bootstrap", "x");
+    return millisecondsSince(start);
+}
+
+// Every iteration times the service and the floor one after the other, so
+// the ratio compares the two under the same machine state.
 void BM_Bootstrap(benchmark::State& state) {
     const ServiceThread service(benchOptions(SeedKind::Large, int(state.range(0))));
     const QByteArray principal = largeSchoolPrincipal();
     LoopbackClient client(service.port());
-    qint64 bytes = 0;
+    const qint64 size = client.get("/api/bootstrap", principal);
+    const MinimalResponder responder(QByteArray(qMax<qint64>(0, size), 'x'));
+    LoopbackClient floor(responder.port());
+    double served = 0, floors = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         service.service()->invalidateSchool(QString::fromUtf16(kLargeSchoolId));
-        state.ResumeTiming();
-        const qint64 size = client.get("/api/bootstrap", principal);
-        if (size < 0) {
+        const Clock::time_point start = Clock::now();
+        if (client.get("/api/bootstrap", principal) < 0) {
             state.SkipWithError("bootstrap request failed");
             break;
         }
-        bytes += size;
+        served += millisecondsSince(start);
+        floors += floorGet(floor);
     }
-    state.SetBytesProcessed(bytes);
-    state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["service_ms"] = served / n;
+    state.counters["floor_ms"] = floors / n;
+    state.counters["ratio"] = served / std::max(floors, 1e-9);
+    state.counters["bytes"] = double(size);
+    state.SetLabel("goal: ratio <= 25 (floor: the same bytes from the minimal responder)");
 }
 BENCHMARK(BM_Bootstrap)
     ->Arg(500)
@@ -179,34 +177,79 @@ BENCHMARK(BM_Bootstrap)
     ->Iterations(20);
 
 void BM_BootstrapRepeated(benchmark::State& state) {
-    const ServiceThread service(benchOptions(SeedKind::Large));
+    const ServiceThread service(benchOptions(SeedKind::Large, int(state.range(0))));
     const QByteArray principal = largeSchoolPrincipal();
     LoopbackClient client(service.port());
-    client.get("/api/bootstrap", principal);
-    qint64 bytes = 0;
+    const qint64 size = client.get("/api/bootstrap", principal);
+    const MinimalResponder responder(QByteArray(qMax<qint64>(0, size), 'x'));
+    LoopbackClient floor(responder.port());
+    double served = 0, floors = 0;
     for (auto _ : state) {
-        const qint64 size = client.get("/api/bootstrap", principal);
-        if (size < 0) {
+        const Clock::time_point start = Clock::now();
+        if (client.get("/api/bootstrap", principal) < 0) {
             state.SkipWithError("bootstrap request failed");
             break;
         }
-        bytes += size;
+        served += millisecondsSince(start);
+        floors += floorGet(floor);
     }
-    state.SetBytesProcessed(bytes);
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["service_ms"] = served / n;
+    state.counters["floor_ms"] = floors / n;
+    state.counters["ratio"] = served / std::max(floors, 1e-9);
+    state.SetLabel("goal: ratio <= 3");
 }
-BENCHMARK(BM_BootstrapRepeated)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_BootstrapRepeated)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(100);
 
+// Requests per second of `connections` clients sending `perClient` GETs each.
+double requestsPerSecond(quint16 port, int connections, int perClient, const QByteArray& user,
+                         std::vector<double>* latencies) {
+    const Clock::time_point start = Clock::now();
+    if (!runClients(port, connections, perClient, "/api/session", user, latencies))
+        return -1;
+    return double(connections) * perClient / (millisecondsSince(start) / 1000.0);
+}
+
+// GET /api/session next to the minimal responder answering as many bytes,
+// both with the same clients in the same run; the 8-connection run also
+// gives its throughput over the one-connection run's (goal: 4 times).
 void BM_Session(benchmark::State& state) {
     const int connections = int(state.range(0));
     const ServiceThread service(benchOptions(SeedKind::Demo));
-    std::vector<double> latencies;
+    LoopbackClient probe(service.port());
+    probe.get("/api/session", "usr-001");
+    const MinimalResponder responder(QByteArray(probe.lastBody().size(), 'x'));
+    std::vector<double> latencies, floorLatencies, oneLatencies;
+    double rps = 0, floorRps = 0, oneRps = 0;
     for (auto _ : state) {
-        if (!runClients(service.port(), connections, 2000, "/api/session", "usr-001", &latencies)) {
+        const double r =
+            requestsPerSecond(service.port(), connections, 2000, "usr-001", &latencies);
+        if (r < 0) {
             state.SkipWithError("session request failed");
             break;
         }
+        rps += r;
+        floorRps += requestsPerSecond(responder.port(), connections, 2000, "x", &floorLatencies);
+        if (connections > 1)
+            oneRps += requestsPerSecond(service.port(), 1, 2000, "usr-001", &oneLatencies);
     }
     reportLatencies(state, latencies);
+    const double n = double(std::max<qint64>(1, state.iterations()));
+    state.counters["req_per_s"] = rps / n;
+    state.counters["floor_req_per_s"] = floorRps / n;
+    state.counters["of_floor"] = rps / std::max(floorRps, 1e-9);
+    if (connections > 1) {
+        state.counters["x_of_one"] = rps / std::max(oneRps, 1e-9);
+        state.SetLabel("goal: x_of_one >= 4");
+    } else {
+        state.SetLabel("goal: of_floor >= 0.5");
+    }
 }
 BENCHMARK(BM_Session)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -241,6 +284,7 @@ void BM_SessionUnderLoad(benchmark::State& state) {
         t.join();
     reportLatencies(state, latencies);
     state.counters["bootstraps"] = loads.load();
+    state.SetLabel("goal: p99_ms <= 10");
 }
 BENCHMARK(BM_SessionUnderLoad)
     ->Arg(1)

@@ -1,6 +1,7 @@
 // Sign-in speed: choosing an account until its school's data is ready
-// (goal: 150 ms over loopback for a demonstration school), and a cold
-// process start until the sign-in picker is on screen (goal: 400 ms).
+// (goal: 150 ms over loopback), a cold process start until the sign-in
+// picker is on screen (goal: 400 ms), and the client's peak memory once it
+// holds the large school (goal: 60 MiB) next to a bare window's.
 
 #include "client/api/apiclient.h"
 #include "client/frame/gate.h"
@@ -9,6 +10,9 @@
 #include "client/session/marksync.h"
 #include "client/session/usercontext.h"
 #include "core/academics/marks.h"
+#include "core/store/bootstrap.h"
+#include "core/store/largeschool.h"
+#include "core/store/payload.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
 
@@ -18,12 +22,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +38,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProbe = u"--picker-probe"_s;
+const QString kMemoryProbe = u"--memory-probe"_s;
 
 // The school service on a free loopback port with an in-memory database,
 // answering on this thread's event loop while the client waits.
@@ -95,15 +103,17 @@ void signInToDataReady(benchmark::State& state, kitabora::SeedKind seed, const Q
     }
 }
 
-// Goal: 150 ms for a demonstration school.
+// A demonstration school.
 void BM_SignInToDataReady(benchmark::State& state) {
     signInToDataReady(state, kitabora::SeedKind::Demo, u"usr-001"_s);
 }
 BENCHMARK(BM_SignInToDataReady)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-// Reported only: the large school (2,000 students, a term of attendance, invoices).
+// The large school (2,000 students, a term of attendance, invoices): the
+// figure the 150 ms goal is for.
 void BM_SignInToDataReadyLargeSchool(benchmark::State& state) {
     signInToDataReady(state, kitabora::SeedKind::Large, u"usr-lrg-001"_s);
+    state.SetLabel("goal: <= 150 ms");
 }
 BENCHMARK(BM_SignInToDataReadyLargeSchool)
     ->Unit(benchmark::kMillisecond)
@@ -173,6 +183,52 @@ void BM_ProcessStartToPicker(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessStartToPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// The whole client's peak resident size once it has loaded the large
+// school's answer, measured in a fresh process (see runMemoryProbe), next to
+// the same process's peak with the bare window only.
+void BM_ClientPeakMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"payload.json"_s);
+    {
+        kitabora::Stores stores = kitabora::Stores::demonstration();
+        kitabora::makeLargeSchool(stores, kitabora::largeSchoolOfSize(int(state.range(0))));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(QJsonDocument(kitabora::bootstrapPayload(
+                                        stores, QString::fromUtf16(kitabora::kLargeSchoolId)))
+                          .toJson(QJsonDocument::Compact)) < 0) {
+            state.SkipWithError("cannot write the payload");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        probe.setProcessEnvironment(env);
+        probe.start(QCoreApplication::applicationFilePath(), {kMemoryProbe, file});
+        if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+            state.SkipWithError("the memory probe failed");
+            return;
+        }
+        const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 3) {
+            state.SkipWithError("the memory probe said nothing");
+            return;
+        }
+        state.counters["bare_window_MiB"] = figures.at(0).toDouble() / 1024.0;
+        state.counters["peak_MiB"] = figures.at(1).toDouble() / 1024.0;
+        state.counters["after_MiB"] = figures.at(2).toDouble() / 1024.0;
+    }
+    state.SetLabel("goal: peak_MiB <= 60");
+}
+BENCHMARK(BM_ClientPeakMemory)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The probe: a fresh process builds the whole client and exits as soon as
 // the picker has been painted once. No service is needed for that.
 int runPickerProbe(int argc, char** argv) {
@@ -195,11 +251,51 @@ int runPickerProbe(int argc, char** argv) {
     return 0;
 }
 
+// Kibibytes of a field of /proc/self/status ("VmRSS", "VmHWM"); 0 elsewhere.
+double statusKiB(const QByteArray& field) {
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field + ':')))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble();
+    return 0;
+}
+
+// The memory probe: the client's window painted once (the bare window's
+// peak), then the answer's text applied to its stores as a sign-in does,
+// the text kept until the load is done as the reply holds it. Prints the
+// bare peak, the peak after the load and the resident size then, in KiB.
+int runMemoryProbe(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    kitabora::MainWindow window(
+        u"http://127.0.0.1:9"_s,
+        std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
+    window.show();
+    window.grab();
+    const double bare = statusKiB("VmHWM");
+    {
+        QFile in(QString::fromLocal8Bit(argv[2]));
+        if (!in.open(QIODevice::ReadOnly))
+            return 1;
+        const QByteArray text = in.readAll();
+        if (kitabora::applyBootstrap(window.stores(), QByteArrayView(text)))
+            return 1;
+        kitabora::resetMarks(window.stores());
+    }
+    window.grab();
+    printf("%.0f %.0f %.0f\n", bare, statusKiB("VmHWM"), statusKiB("VmRSS"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kProbe)
         return runPickerProbe(argc, argv);
+    if (argc > 2 && QString::fromLocal8Bit(argv[1]) == kMemoryProbe)
+        return runMemoryProbe(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

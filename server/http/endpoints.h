@@ -9,8 +9,9 @@
 
 namespace kitabora {
 
-// GET /api/session: the user, the school, its settings and streams.
-ApiReply sessionReply(const Database& database, const AppUser& user);
+// GET /api/session: the user, the school, its settings and streams. Kept in
+// the cache, one view per user, until the school changes.
+ApiReply sessionReply(const Database& database, const AppUser& user, AnswerCache& cache);
 
 // GET /api/bootstrap: the user's school as {typed, raw}; a parent's view
 // carries the school's structure, settings, grading and notices and the

@@ -17,9 +17,10 @@ QByteArray digestOf(const QByteArray& text) {
 
 } // namespace
 
-Gatekeeper::Gatekeeper(QByteArray accessKey, SignInMode mode)
+Gatekeeper::Gatekeeper(QByteArray accessKey, SignInMode mode, ActiveUsers* users)
     : m_accessKeyDigest(accessKey.isEmpty() ? QByteArray() : digestOf(accessKey))
-    , m_mode(mode) {}
+    , m_mode(mode)
+    , m_users(users) {}
 
 QByteArray Gatekeeper::bearerDigest(const ApiRequest& request) {
     const QByteArray header = request.header("Authorization").trimmed();
@@ -109,7 +110,8 @@ std::variant<AppUser, ApiReply> Gatekeeper::admit(const ApiRequest& request,
     if (std::optional<ApiReply> refusal = refuseWithoutSession(request, userId, database))
         return *std::move(refusal);
     QString error;
-    std::optional<AppUser> user = findActiveUser(database, userId, &error);
+    std::optional<AppUser> user = m_users ? m_users->find(database, userId, &error)
+                                          : findActiveUser(database, userId, &error);
     if (!error.isEmpty())
         return ApiReply::error(500, u"internal"_s, u"The user directory could not be read"_s);
     if (!user)

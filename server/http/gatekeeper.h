@@ -4,6 +4,7 @@
 #include "server/auth/credentials.h"
 #include "server/http/apimessage.h"
 #include "server/storage/database.h"
+#include "server/storage/userdirectory.h"
 
 #include <optional>
 #include <variant>
@@ -16,7 +17,9 @@ namespace kitabora {
 // session of that same account.
 class Gatekeeper {
 public:
-    explicit Gatekeeper(QByteArray accessKey, SignInMode mode = SignInMode::Picker);
+    // users, when given, keeps the accounts read between requests.
+    explicit Gatekeeper(QByteArray accessKey, SignInMode mode = SignInMode::Picker,
+                        ActiveUsers* users = nullptr);
 
     SignInMode mode() const { return m_mode; }
     // The digest of the request's bearer token, or empty when it has none.
@@ -42,6 +45,7 @@ private:
 
     QByteArray m_accessKeyDigest; // empty when no key is configured
     SignInMode m_mode;
+    ActiveUsers* m_users = nullptr;
 };
 
 } // namespace kitabora

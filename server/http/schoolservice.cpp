@@ -169,7 +169,7 @@ bool SchoolService::openDatabase() {
                     u"is served on the loopback interface only. Create a school database with "
                     u"`kitabora-service init` to serve it on the network."_s.arg(parsed->describe(),
                                                                                  m_options.host));
-    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey, *mode);
+    m_gatekeeper = std::make_unique<Gatekeeper>(m_options.accessKey, *mode, &m_users);
     m_rules = std::make_unique<AccessRules>();
     return true;
 }
@@ -177,9 +177,10 @@ bool SchoolService::openDatabase() {
 bool SchoolService::listen() {
     const int cores = QThread::idealThreadCount();
     HttpServer::Options http;
-    // Request threads only read, dispatch and write; a few keep every core
-    // of the workers busy.
-    http.requestThreads = threadsOr(m_options.requestThreads, qMin(4, cores / 2));
+    // Request threads read, dispatch and write, and answer the light requests
+    // (sessions, from kept answers) themselves: one per core, so that light
+    // requests on many connections use every core.
+    http.requestThreads = threadsOr(m_options.requestThreads, cores);
     http.maxBodyBytes = kMaxBodyBytes;
     http.maxConnections = m_options.maxConnections;
     http.maxConnectionsPerClient = m_options.maxConnectionsPerClient;
@@ -312,7 +313,7 @@ ApiReply SchoolService::handle(const ApiRequest& request, Database& database) {
     ApiReply reply = route->handler(request, user, database);
     if (route->effect == ServiceRouter::Effect::ChangesSchool && reply.status >= 200 &&
         reply.status < 300)
-        m_answers.invalidateSchool(user.schoolId);
+        invalidateSchool(user.schoolId);
     return reply;
 }
 
@@ -321,8 +322,8 @@ void SchoolService::addRoutes() {
     // A few indexed rows: answered on the request thread.
     m_router.add(
         u"GET"_s, u"/api/session"_s,
-        [](const ApiRequest&, const AppUser& user, Database& database) {
-            return sessionReply(database, user);
+        [this](const ApiRequest&, const AppUser& user, Database& database) {
+            return sessionReply(database, user, m_sessions);
         },
         Runs::OnRequestThread);
     // The sign-in itself is answered before any user is admitted (see

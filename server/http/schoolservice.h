@@ -65,7 +65,10 @@ public:
 
     // Drops every answer kept for the school; endpoints that change a school
     // need not call it (see ServiceRouter::Effect). Any thread.
-    void invalidateSchool(const QString& schoolId) { m_answers.invalidateSchool(schoolId); }
+    void invalidateSchool(const QString& schoolId) {
+        m_answers.invalidateSchool(schoolId);
+        m_sessions.invalidateSchool(schoolId);
+    }
 
     static QString defaultDatabasePath();
 
@@ -90,6 +93,8 @@ private:
     MpesaConfirmationEndpoint m_mpesaConfirmations{m_options.mpesa};
     ServiceRouter m_router;
     AnswerCache m_answers;
+    AnswerCache m_sessions; // by user, apart from the bootstrap answers
+    ActiveUsers m_users;
     SignInLimiter m_signInLimiter;
     std::unique_ptr<WorkerPool> m_workers;
     std::unique_ptr<HttpServer> m_listener;

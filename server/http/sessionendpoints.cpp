@@ -22,11 +22,19 @@ ApiReply storageFailure(const QString& what, const QString& error) {
     return ApiReply::error(500, u"internal"_s, what + u" failed"_s);
 }
 
-ApiReply sessionReply(const Database& database, const AppUser& user) {
+ApiReply sessionReply(const Database& database, const AppUser& user, AnswerCache& cache) {
     QString error;
+    // The version is read before the rows: a write landing between the two
+    // leaves the answer kept under the older version, so it is read again.
+    const std::optional<qint64> version = schoolVersion(database, user.schoolId, &error);
+    if (!version)
+        return storageFailure(u"Reading the school's version"_s, error);
+    if (std::optional<QByteArray> kept = cache.find(user.schoolId, user.id, *version))
+        return ApiReply::text(*std::move(kept));
     std::optional<QByteArray> session = readSession(database, user, &error);
     if (!session)
         return storageFailure(u"Reading the session"_s, error);
+    cache.store(user.schoolId, user.id, *version, *session);
     return ApiReply::text(*std::move(session));
 }
 

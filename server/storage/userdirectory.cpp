@@ -7,6 +7,7 @@
 #include "core/store/stores.h"
 #include "server/storage/tablerows.h"
 #include "server/storage/tabletext.h"
+#include "server/storage/writelog.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>
@@ -53,23 +54,18 @@ std::optional<QString> ownerSchoolOf(const Database& database, const QString& us
     return school;
 }
 
-} // namespace
-
-std::optional<AppUser> findActiveUser(const Database& database, const QString& userId,
-                                      QString* error) {
-    const std::optional<QString> schoolId = ownerSchoolOf(database, userId, error);
-    if (!schoolId)
-        return std::nullopt;
-
+// The account of that id as its own school stores it, when active.
+std::optional<AppUser> activeUserOf(const Database& database, const QString& schoolId,
+                                    const QString& userId, QString* error) {
     // The rows are read as the bootstrap carries them and turned into the
     // account by the client's own load step.
     JsonText payload(2048);
     payload.raw("{\"raw\":{\"app_users\":");
-    if (!writeMember(payload, database, *database.table(u"app_users"_s), *schoolId,
+    if (!writeMember(payload, database, *database.table(u"app_users"_s), schoolId,
                      RowFilter{u"id"_s, userId}, error))
         return std::nullopt;
     payload.raw(",\"user_assignments\":");
-    if (!writeMember(payload, database, *database.table(u"user_assignments"_s), *schoolId,
+    if (!writeMember(payload, database, *database.table(u"user_assignments"_s), schoolId,
                      RowFilter{u"user_id"_s, userId}, error))
         return std::nullopt;
     payload.raw("},\"typed\":{}}");
@@ -81,10 +77,56 @@ std::optional<AppUser> findActiveUser(const Database& database, const QString& u
         return std::nullopt;
     }
     for (AppUser& candidate : stores.users.users) {
-        if (candidate.status == u"active" && candidate.schoolId == *schoolId)
+        if (candidate.status == u"active" && candidate.schoolId == schoolId)
             return std::move(candidate);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AppUser> findActiveUser(const Database& database, const QString& userId,
+                                      QString* error) {
+    const std::optional<QString> schoolId = ownerSchoolOf(database, userId, error);
+    if (!schoolId)
+        return std::nullopt;
+    return activeUserOf(database, *schoolId, userId, error);
+}
+
+std::optional<AppUser> ActiveUsers::find(const Database& database, const QString& userId,
+                                         QString* error) {
+    std::optional<Kept> kept;
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_kept.constFind(userId);
+        if (it != m_kept.cend())
+            kept = *it;
+    }
+    if (kept) {
+        const std::optional<qint64> version = schoolVersion(database, kept->user.schoolId, error);
+        if (!version)
+            return std::nullopt;
+        if (*version == kept->version)
+            return std::move(kept->user);
+    }
+    const std::optional<QString> schoolId = ownerSchoolOf(database, userId, error);
+    std::optional<qint64> version;
+    std::optional<AppUser> user;
+    // The version is read before the rows: a write landing between the two
+    // leaves the account kept under the older version, so it is read again.
+    if (schoolId)
+        version = schoolVersion(database, *schoolId, error);
+    if (version)
+        user = activeUserOf(database, *schoolId, userId, error);
+    const QMutexLocker lock(&m_mutex);
+    if (!user) {
+        m_kept.remove(userId);
+        return std::nullopt;
+    }
+    if (m_kept.size() >= kMaxKept)
+        m_kept.clear();
+    m_kept.insert(userId, {*version, *user});
+    return user;
 }
 
 std::optional<QByteArray> readSession(const Database& database, const AppUser& user,

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -115,7 +116,29 @@ std::optional<QJsonArray> auditTrail(const Database& database, const QString& sc
 
 std::optional<qint64> schoolVersion(const Database& database, const QString& schoolId,
                                     QString* error) {
-    // Asked before every bootstrap answer: prepared once per connection.
+    // Asked before every answer that is kept or every account that is
+    // known: prepared once per connection, read through SQLite's own calls.
+    if (sqlite3* handle = database.sqliteHandle()) {
+        static constexpr char kSql[] = "SELECT version FROM school_versions WHERE school_id = ?";
+        sqlite3_stmt* statement =
+            database.sqliteStatement(QByteArray::fromRawData(kSql, sizeof kSql - 1), error);
+        if (!statement)
+            return std::nullopt;
+        const QByteArray id = schoolId.toUtf8();
+        sqlite3_bind_text(statement, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        std::optional<qint64> version = 0;
+        const int status = sqlite3_step(statement);
+        if (status == SQLITE_ROW)
+            version = sqlite3_column_int64(statement, 0);
+        else if (status != SQLITE_DONE) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
+            version.reset();
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return version;
+    }
     QSqlQuery& query =
         database.prepared(u"SELECT version FROM school_versions WHERE school_id = ?"_s);
     query.addBindValue(schoolId);

@@ -5,6 +5,7 @@
 #include "core/store/bootstrapstep.h"
 #include "core/store/stores.h"
 #include "server/http/schoolservice.h"
+#include "server/storage/writelog.h"
 #include "serviceclient.h"
 
 #include <QJsonArray>
@@ -351,6 +352,34 @@ private Q_SLOTS:
                     service.errorString().contains(u"HTTPS"_s));
             QCOMPARE(service.port(), quint16(0));
         }
+    }
+
+    // Accounts and session answers are kept between requests under their
+    // school's version: a change made by another process on the same
+    // database is seen as soon as it raises the version, and not before.
+    void keptAccountsAndSessionsFollowTheSchoolsVersion() {
+        SchoolService service(inMemory());
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        ServiceClient client(service.baseUrl());
+        const QJsonObject before = client.get(u"/api/session"_s, u"usr-001"_s).json();
+        QCOMPARE(client.get(u"/api/session"_s, u"usr-002"_s).status, 200);
+
+        Database& database = *service.database();
+        QSqlQuery q(database.connection());
+        QVERIFY(q.exec(u"UPDATE app_users SET status = 'invited' WHERE id = 'usr-002'"_s));
+        QVERIFY(q.exec(u"UPDATE school_settings SET boarding_enabled = "
+                       u"1 - boarding_enabled WHERE school_id = 'sch-nhh'"_s));
+        QCOMPARE(client.get(u"/api/session"_s, u"usr-001"_s).json(), before);
+
+        QString error;
+        QVERIFY2(raiseSchoolVersion(database, u"sch-nhh"_s, &error), qPrintable(error));
+        QCOMPARE(client.get(u"/api/session"_s, u"usr-002"_s).status, 401);
+        const QJsonObject after = client.get(u"/api/session"_s, u"usr-001"_s).json();
+        QCOMPARE(after[u"settings"_s][u"boardingEnabled"_s].toBool(),
+                 !before[u"settings"_s][u"boardingEnabled"_s].toBool());
+        QCOMPARE(after[u"user"_s], before[u"user"_s]);
+        // Another school's accounts were never touched.
+        QCOMPARE(client.get(u"/api/session"_s, u"usr-014"_s).status, 200);
     }
 
     void databaseFileKeepsWritesAcrossRestarts() {
