@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -264,6 +265,9 @@ void TestMarkEntry::saveToastSaysWhatWasWritten() {
     EnglishSheet s;
     s.answers->save = FakeService::Answer::json(QJsonObject{{u"written"_s, written}});
     QVERIFY(s.open());
+    // The fetch that follows the save answers late, so what is on screen
+    // between the save and that answer can be seen.
+    s.answers->marksDelay.insert(s.screen->assessmentChoice()->currentData().toString(), 30000);
     s.model()->setCellText(0, 0, u"45"_s);
     s.model()->setCellText(1, 2, u"30.5"_s);
     s.screen->saveButton()->click();
@@ -314,13 +318,14 @@ void TestMarkEntry::submitFailingAfterSaveIsNotLocked() {
     s.answers->submit = FakeService::Answer::error(500, u"storage"_s, u"Disk full"_s);
     QVERIFY(s.open());
     s.model()->setCellText(0, 0, u"45"_s);
-    SubmitConfirmation* confirm = s.screen->confirmSubmit();
+    // The dialog deletes itself once closed.
+    QPointer<SubmitConfirmation> confirm = s.screen->confirmSubmit();
     QVERIFY(confirm);
     QVERIFY(confirm->text().contains(u"Submitting locks this assessment for you; only a principal "
                                      u"can unlock it."_s));
     confirm->submitButton()->click();
     QTRY_COMPARE(s.screen->busy(), MarkEntryScreen::Busy::None);
-    QTRY_VERIFY(!confirm->isVisible());
+    QTRY_VERIFY(!confirm || !confirm->isVisible());
     QCOMPARE(s.f.toastTexts().value(0),
              (QPair<QString, QString>{u"Saved, but not submitted"_s, u"Disk full"_s}));
     QCOMPARE(s.screen->errorText(),
