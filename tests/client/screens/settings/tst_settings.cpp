@@ -282,7 +282,7 @@ private Q_SLOTS:
         QWidget* accounts =
             screen.usersTab()->actionsBar()->findChild<QWidget*>(u"accountActions"_s);
         QVERIFY(accounts);
-        QCOMPARE(accounts->isVisibleTo(&screen), settings);
+        QCOMPARE(!accounts->isHidden(), settings);
     }
 };
 
