@@ -3,6 +3,7 @@
 #include "client/frame/appcontext.h"
 #include "client/frame/changes.h"
 #include "client/frame/toasts.h"
+#include "client/widgets/dialogfooter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -46,26 +47,10 @@ ChangePasswordDialog::ChangePasswordDialog(AppContext& context, QWidget* parent)
     form->addRow(u"New password"_s, m_new);
     form->addRow(u"Repeat new password"_s, m_repeat);
     layout->addLayout(form);
-    m_error = new QLabel(this);
-    m_error->setObjectName(u"changePasswordError"_s);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    layout->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"cancelChangePassword"_s);
-    cancel->setAccessibleName(u"Cancel"_s);
-    cancel->setProperty("variant", u"outline"_s);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    m_save = new QPushButton(u"Change password"_s, this);
-    m_save->setObjectName(u"saveChangePassword"_s);
-    m_save->setAccessibleName(u"Change password"_s);
-    m_save->setDefault(true);
+    m_error = addDialogError(this, layout, u"changePasswordError"_s);
+    m_save = addDialogFooter(this, layout, u"cancelChangePassword"_s, u"Change password"_s,
+                             u"saveChangePassword"_s);
     connect(m_save, &QPushButton::clicked, this, &ChangePasswordDialog::save);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
 }
 
 void ChangePasswordDialog::save() {

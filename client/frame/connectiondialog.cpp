@@ -3,6 +3,7 @@
 #include "client/api/accesskeystore.h"
 #include "client/api/apiclient.h"
 #include "client/api/connectionsettings.h"
+#include "client/widgets/dialogfooter.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -82,21 +83,8 @@ ConnectionDialog::ConnectionDialog(ApiClient& api, QSettings& settings, AccessKe
     m_error->hide();
     layout->addWidget(m_error);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"cancelConnection"_s);
-    cancel->setAccessibleName(u"Cancel"_s);
-    cancel->setProperty("variant", u"outline"_s);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    m_save = new QPushButton(u"Save"_s, this);
-    m_save->setObjectName(u"saveConnection"_s);
-    m_save->setAccessibleName(u"Save"_s);
-    m_save->setDefault(true);
+    m_save = addDialogFooter(this, layout, u"cancelConnection"_s, u"Save"_s, u"saveConnection"_s);
     connect(m_save, &QPushButton::clicked, this, &ConnectionDialog::save);
-    buttons->addWidget(m_save);
-    layout->addLayout(buttons);
 }
 
 void ConnectionDialog::showError(const QString& text) {

@@ -1,5 +1,7 @@
 #include "client/frame/passwordprompt.h"
 
+#include "client/widgets/dialogfooter.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,25 +32,13 @@ PasswordPrompt::PasswordPrompt(const QString& accountName, QWidget* parent)
     m_field->setMaxLength(256);
     layout->addWidget(m_field);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"passwordCancel"_s);
-    cancel->setAccessibleName(u"Cancel"_s);
-    cancel->setProperty("variant", u"outline"_s);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    m_signIn = new QPushButton(u"Sign in"_s, this);
-    m_signIn->setObjectName(u"passwordSignIn"_s);
-    m_signIn->setAccessibleName(u"Sign in"_s);
-    m_signIn->setDefault(true);
+    m_signIn =
+        addDialogFooter(this, layout, u"passwordCancel"_s, u"Sign in"_s, u"passwordSignIn"_s);
     m_signIn->setEnabled(false);
     connect(m_field, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_signIn->setEnabled(!text.isEmpty()); });
     connect(m_signIn, &QPushButton::clicked, this, &PasswordPrompt::submit);
     connect(m_field, &QLineEdit::returnPressed, this, &PasswordPrompt::submit);
-    buttons->addWidget(m_signIn);
-    layout->addLayout(buttons);
     setMinimumWidth(360);
 }
 

@@ -30,11 +30,6 @@ ApiReply badRequest(const QString& message) {
     return ApiReply::error(400, u"bad_request"_s, message);
 }
 
-QString senderName(const AppUser& user) {
-    const QString name = user.name.trimmed();
-    return name.isEmpty() ? u"Office"_s : name;
-}
-
 bool isClassOf(const Stores& stores, const QString& schoolId, const QString& name) {
     const QList<SchoolClass> classes = classesOf(stores, schoolId);
     return std::any_of(classes.cbegin(), classes.cend(),
@@ -106,6 +101,11 @@ SmsGatewayFactory smsGatewayFactory(const SmsGatewaySettings& settings) {
     return [](qint64 first) -> std::unique_ptr<SmsGateway> {
         return std::make_unique<SimulatedSmsGateway>(first);
     };
+}
+
+QString senderName(const AppUser& user) {
+    const QString name = user.name.trimmed();
+    return name.isEmpty() ? u"Office"_s : name;
 }
 
 WriteKind composeMessageWrite() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access/users.h"
 #include "server/http/smsgatewaysettings.h"
 #include "server/http/writedispatcher.h"
 
@@ -14,6 +15,9 @@ class SmsGateway;
 // from firstMessageNumber on.
 using SmsGatewayFactory = std::function<std::unique_ptr<SmsGateway>(qint64 firstMessageNumber)>;
 SmsGatewayFactory smsGatewayFactory(const SmsGatewaySettings& settings);
+
+// How a send names the acting user: their name, or "Office" without one.
+QString senderName(const AppUser& user);
 
 // "messages" {channel: "Email" | "WhatsApp", audience, body}: a message
 // logged as sent by the acting user, for holders of

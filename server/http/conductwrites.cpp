@@ -155,9 +155,8 @@ WriteKind conductSmsWrite(SmsGatewayFactory gateways) {
                     return storageFailure(u"Numbering an SMS send"_s, error);
                 const std::unique_ptr<SmsGateway> gateway =
                     gateways(nextGatewayMessageNumber(w.stores));
-                const QString sender = w.user.name.trimmed().isEmpty() ? u"Office"_s : w.user.name;
-                const ConductSmsResult result =
-                    sendConductSms(w.stores, w.user.schoolId, record.id, sender, *gateway);
+                const ConductSmsResult result = sendConductSms(w.stores, w.user.schoolId, record.id,
+                                                               senderName(w.user), *gateway);
                 if (!result.send.sent())
                     return ApiReply::error(409, u"not_sent"_s, result.send.refusal);
                 w.answer = {

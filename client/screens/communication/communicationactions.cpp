@@ -77,29 +77,35 @@ void sendSmsCampaign(AppContext& context, const SmsSendRequest& request,
     SchoolContext& school = context.school;
     // Nothing changes here before the service has sent: the campaign, its
     // ids and its delivery statuses are the service's.
-    context.changes.send(
-        {u"sms-campaigns"_s, payload, StoreUndo{}, failureTitle,
-         [&stores, &school, sent, settled](const QJsonObject& answer) {
-             SmsSendOutcome outcome;
-             outcome.campaign = fromJson<SmsCampaign>(answer.value(u"campaign"_s).toObject());
-             outcome.balance = centsFromWireKes(answer.value(u"balance"_s).toDouble());
-             outcome.gateway = answer.value(u"gateway"_s).toString();
-             if (answer.contains(u"gatewayFailure"_s))
-                 outcome.gatewayFailure = answer.value(u"gatewayFailure"_s).toString();
-             allCampaigns(stores); // the demonstration campaigns first, when still to be built
-             stores.sms.campaigns.prepend(outcome.campaign);
-             stores.announcements.messageLog.prepend(
-                 fromJson<MessageLogEntry>(answer.value(u"logEntry"_s).toObject()));
-             school.refresh();
-             if (sent)
-                 sent(outcome);
-             if (settled)
-                 settled();
-         },
-         [settled](const ApiError&) {
-             if (settled)
-                 settled();
-         }});
+    context.changes.send({u"sms-campaigns"_s, payload, StoreUndo{}, failureTitle,
+                          [&stores, &school, sent, settled](const QJsonObject& answer) {
+                              SmsSendOutcome outcome;
+                              outcome.campaign = takeSentCampaign(stores, answer);
+                              outcome.balance =
+                                  centsFromWireKes(answer.value(u"balance"_s).toDouble());
+                              outcome.gateway = answer.value(u"gateway"_s).toString();
+                              if (answer.contains(u"gatewayFailure"_s))
+                                  outcome.gatewayFailure =
+                                      answer.value(u"gatewayFailure"_s).toString();
+                              school.refresh();
+                              if (sent)
+                                  sent(outcome);
+                              if (settled)
+                                  settled();
+                          },
+                          [settled](const ApiError&) {
+                              if (settled)
+                                  settled();
+                          }});
+}
+
+SmsCampaign takeSentCampaign(Stores& stores, const QJsonObject& answer) {
+    const SmsCampaign campaign = fromJson<SmsCampaign>(answer.value(u"campaign"_s).toObject());
+    allCampaigns(stores); // the demonstration campaigns first, when still to be built
+    stores.sms.campaigns.prepend(campaign);
+    stores.announcements.messageLog.prepend(
+        fromJson<MessageLogEntry>(answer.value(u"logEntry"_s).toObject()));
+    return campaign;
 }
 
 void topUpSmsCredit(AppContext& context, qint64 amountCents) {

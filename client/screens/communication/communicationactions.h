@@ -3,6 +3,7 @@
 #include "core/communication/sms.h"
 #include "core/communication/smsgroups.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 namespace kitabora {
 
 struct AppContext;
+struct Stores;
 
 // What the Communication screen (and the Finance screen's fee reminders)
 // ask of the school service. Every one is a write: the service stores it,
@@ -45,6 +47,10 @@ struct SmsSendOutcome {
 void sendSmsCampaign(AppContext& context, const SmsSendRequest& request,
                      const QString& failureTitle, std::function<void(const SmsSendOutcome&)> sent,
                      std::function<void()> settled = {});
+
+// Files what the service answered to a send (its campaign and log line) in
+// the stores; returns the campaign. Screens refresh afterwards.
+SmsCampaign takeSentCampaign(Stores& stores, const QJsonObject& answer);
 
 // Adds the credit at once and to the service; toasts once it is stored.
 void topUpSmsCredit(AppContext& context, qint64 amountCents);

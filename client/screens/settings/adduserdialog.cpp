@@ -1,5 +1,6 @@
 #include "client/screens/settings/adduserdialog.h"
 
+#include "client/widgets/dialogfooter.h"
 #include "core/access/accounts.h"
 #include "core/access/roles.h"
 #include "core/school/structure.h"
@@ -67,26 +68,9 @@ AddUserDialog::AddUserDialog(const Stores& stores, const QString& schoolId, QWid
         m_stream->setEnabled(role != u"parent" && role != u"bursar" && role != u"admin");
     });
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(u"addUserError"_s);
-    m_error->setWordWrap(true);
-    m_error->hide();
-    layout->addWidget(m_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"Cancel"_s, this);
-    cancel->setObjectName(u"cancelAddUser"_s);
-    cancel->setAccessibleName(u"Cancel"_s);
-    cancel->setProperty("variant", u"outline"_s);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    m_add = new QPushButton(u"Add user"_s, this);
-    m_add->setObjectName(u"confirmAddUser"_s);
-    m_add->setAccessibleName(u"Add user"_s);
-    m_add->setDefault(true);
+    m_error = addDialogError(this, layout, u"addUserError"_s);
+    m_add = addDialogFooter(this, layout, u"cancelAddUser"_s, u"Add user"_s, u"confirmAddUser"_s);
     connect(m_add, &QPushButton::clicked, this, &AddUserDialog::submit);
-    buttons->addWidget(m_add);
-    layout->addLayout(buttons);
 }
 
 void AddUserDialog::submit() {

@@ -3,11 +3,9 @@
 #include "client/frame/appcontext.h"
 #include "client/frame/changes.h"
 #include "client/frame/toasts.h"
+#include "client/screens/communication/communicationactions.h"
 #include "client/session/schoolcontext.h"
 #include "client/session/usercontext.h"
-#include "core/communication/messagelog.h"
-#include "core/communication/smscampaigns.h"
-#include "core/communication/smsmoney.h"
 #include "core/store/stores.h"
 
 #include <QJsonObject>
@@ -153,12 +151,7 @@ void sendConductSms(AppContext& context, const QString& recordId, std::function<
          StoreUndo{},
          u"SMS not sent"_s,
          [&stores, &school, &toasts, schoolId, recordId, settled](const QJsonObject& answer) {
-             const SmsCampaign campaign =
-                 fromJson<SmsCampaign>(answer.value(u"campaign"_s).toObject());
-             allCampaigns(stores); // the demonstration campaigns first, when still to be built
-             stores.sms.campaigns.prepend(campaign);
-             stores.announcements.messageLog.prepend(
-                 fromJson<MessageLogEntry>(answer.value(u"logEntry"_s).toObject()));
+             const SmsCampaign campaign = takeSentCampaign(stores, answer);
              const bool notified = answer.value(u"notified"_s).toBool();
              if (notified)
                  takeStored(stores, schoolId, recordId, answer);
