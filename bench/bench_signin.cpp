@@ -48,7 +48,9 @@ std::unique_ptr<kitabora::SchoolService> startService(kitabora::SeedKind seed) {
     options.database = u":memory:"_s;
     options.seed = seed;
     auto service = std::make_unique<kitabora::SchoolService>(options);
-    if (!service->start())
+    // Sign-ins are timed against a running service: one that has prepared
+    // its schools, as it does in the background right after it starts.
+    if (!service->start() || !service->waitUntilPrepared(60000))
         return nullptr;
     return service;
 }

@@ -78,7 +78,8 @@ std::optional<QString> applySteps(BootstrapLoad& load) {
 } // namespace
 
 std::optional<QString> applyBootstrap(Stores& stores, QByteArrayView payloadText) {
-    BootstrapLoad load(stores, payloadText);
+    // The caller keeps the text alive for the whole call.
+    BootstrapLoad load(stores, QByteArray::fromRawData(payloadText.data(), payloadText.size()));
     return applySteps(load);
 }
 

@@ -1,9 +1,11 @@
 #include "core/store/bootstrapstep.h"
 
 #include "core/store/parsedrow.h"
+#include "core/store/payloadindex.h"
 #include "core/store/stores.h"
 
 #include <QJsonDocument>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -24,53 +26,97 @@ template <typename Record> QHash<QString, QString> idByName(const QList<Record>&
 
 namespace detail {
 
-// The parsed payload: one document for the whole load, read in place.
+namespace {
+
+// Rows are parsed in batches of about this many bytes of text: small enough
+// that a batch's parsed form stays in the cache and the whole load holds
+// little besides the text and the records it makes.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+} // namespace
+
+// Parses a run of a table's rows (or one whole value) into a parsed form
+// that lives until the next parse.
+class BatchParser {
+public:
+    // The rows [first, last), which stand in the text side by side.
+    simdjson::error_code rows(const std::string_view* first, const std::string_view* last,
+                              simdjson::dom::array& out) {
+        const char* begin = first->data();
+        const char* end = (last - 1)->data() + (last - 1)->size();
+        const auto length = std::size_t(end - begin);
+        m_buffer.resize(length + 2 + simdjson::SIMDJSON_PADDING);
+        m_buffer[0] = '[';
+        std::memcpy(m_buffer.data() + 1, begin, length);
+        m_buffer[length + 1] = ']';
+        return m_parser.parse(m_buffer.data(), length + 2, false).get(out);
+    }
+
+    simdjson::error_code object(std::string_view text, simdjson::dom::object& out) {
+        m_buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
+        std::memcpy(m_buffer.data(), text.data(), text.size());
+        return m_parser.parse(m_buffer.data(), text.size(), false).get(out);
+    }
+
+private:
+    simdjson::dom::parser m_parser;
+    std::vector<char> m_buffer;
+};
+
+// The payload: its text indexed once, each table parsed when it is read.
 struct ParsedPayload {
-    simdjson::dom::parser parser;
-    std::optional<simdjson::dom::object> typed;
-    std::optional<simdjson::dom::object> raw;
+    QByteArray text; // every index and parsed row points into it
+    PayloadIndex index;
     bool parsed = false;
     QString problem; // why the text is no payload
     TextPool pool;
+    // Parsers not in use; a step reading one table inside another's visit
+    // takes a second one.
+    std::vector<std::unique_ptr<BatchParser>> idle;
 
-    void parse(QByteArrayView text) {
-        simdjson::dom::element root;
-        const simdjson::error_code code = parser.parse(text.data(), size_t(text.size())).get(root);
-        if (code != simdjson::SUCCESS) {
-            problem = u"The bootstrap payload is not valid JSON: "_s +
-                      QString::fromUtf8(simdjson::error_message(code));
+    void read() {
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        const std::size_t first = view.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos || view[first] != '{') {
+            // Not an object: say whether it is JSON at all.
+            simdjson::dom::parser parser;
+            const simdjson::error_code code = parser.parse(view).error();
+            problem = code != simdjson::SUCCESS
+                          ? u"The bootstrap payload is not valid JSON: "_s +
+                                QString::fromUtf8(simdjson::error_message(code))
+                          : u"The bootstrap payload is not a JSON object."_s;
             return;
         }
-        simdjson::dom::object object;
-        if (root.get(object) != simdjson::SUCCESS) {
-            problem = u"The bootstrap payload is not a JSON object."_s;
+        if (const std::optional<std::string_view> why = indexPayload(view, index)) {
+            problem = u"The bootstrap payload is not valid JSON: "_s +
+                      QString::fromUtf8(why->data(), qsizetype(why->size()));
             return;
         }
         parsed = true;
-        // A section that is missing or not an object has no tables.
-        simdjson::dom::object section;
-        if (object["typed"].get(section) == simdjson::SUCCESS)
-            typed = section;
-        if (object["raw"].get(section) == simdjson::SUCCESS)
-            raw = section;
     }
 
-    // The member, or an error when the section has none by that name.
-    simdjson::simdjson_result<simdjson::dom::element> member(QLatin1StringView name,
-                                                             Section section) const {
-        const std::optional<simdjson::dom::object>& from = section == Section::Raw ? raw : typed;
-        if (!from)
-            return simdjson::NO_SUCH_FIELD;
-        return from->at_key(std::string_view(name.data(), size_t(name.size())));
+    const PayloadMember* member(QLatin1StringView name, Section section) const {
+        return findMember(section == Section::Raw ? index.raw : index.typed,
+                          std::string_view(name.data(), std::size_t(name.size())));
     }
+
+    std::unique_ptr<BatchParser> takeParser() {
+        if (idle.empty())
+            return std::make_unique<BatchParser>();
+        std::unique_ptr<BatchParser> parser = std::move(idle.back());
+        idle.pop_back();
+        return parser;
+    }
+    void giveBack(std::unique_ptr<BatchParser> parser) { idle.push_back(std::move(parser)); }
 };
 
 } // namespace detail
 
-BootstrapLoad::BootstrapLoad(Stores& stores, QByteArrayView payloadText)
+BootstrapLoad::BootstrapLoad(Stores& stores, QByteArray payloadText)
     : m_stores(stores)
     , m_payload(std::make_unique<detail::ParsedPayload>()) {
-    m_payload->parse(payloadText);
+    m_payload->text = std::move(payloadText);
+    m_payload->read();
 }
 
 BootstrapLoad::BootstrapLoad(Stores& stores, const QJsonObject& payload)
@@ -91,30 +137,46 @@ bool BootstrapLoad::fail(const QString& message) {
 bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVisit& visit) {
     if (!m_payload->parsed)
         return fail(m_payload->problem);
-    simdjson::dom::array rows;
-    if (m_payload->member(name, section).get(rows) != simdjson::SUCCESS)
+    const detail::PayloadMember* table = m_payload->member(name, section);
+    if (!table || !table->isArray())
         return fail(u"The bootstrap payload has no \"%1\" table."_s.arg(name));
     // Every row is checked before any is read, so a bad row changes nothing.
-    qsizetype index = 0;
-    for (const simdjson::dom::element row : rows) {
-        if (!row.is_object())
-            return fail(u"Row %1 of \"%2\" is not an object."_s.arg(index + 1).arg(name));
-        ++index;
-    }
+    const std::vector<std::string_view>& rows = table->elements;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].front() != '{')
+            return fail(u"Row %1 of \"%2\" is not an object."_s.arg(i + 1).arg(name));
+    std::unique_ptr<detail::BatchParser> parser = m_payload->takeParser();
     WireTableReader reader;
     reader.m_row->pool = &m_payload->pool;
-    for (const simdjson::dom::element row : rows) {
-        reader.m_row->load(simdjson::dom::object(row));
-        visit(reader);
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t last = first + 1;
+        while (last < rows.size() && std::size_t(rows[last].data() + rows[last].size() -
+                                                 rows[first].data()) <= detail::kBatchBytes)
+            ++last;
+        simdjson::dom::array batch;
+        if (const simdjson::error_code code = parser->rows(&rows[first], &rows[last], batch);
+            code != simdjson::SUCCESS)
+            return fail(
+                u"The \"%1\" table of the bootstrap payload is not valid JSON: "_s.arg(name) +
+                QString::fromUtf8(simdjson::error_message(code)));
+        for (const simdjson::dom::element row : batch) {
+            reader.m_row->load(simdjson::dom::object(row));
+            visit(reader);
+        }
+        first = last;
     }
+    m_payload->giveBack(std::move(parser));
     return true;
 }
 
 bool BootstrapLoad::eachEntry(QLatin1StringView name, const EntryVisit& visit) {
     if (!m_payload->parsed)
         return fail(m_payload->problem);
+    const detail::PayloadMember* collection = m_payload->member(name, Section::Typed);
+    std::unique_ptr<detail::BatchParser> parser = m_payload->takeParser();
     simdjson::dom::object entries;
-    if (m_payload->member(name, Section::Typed).get(entries) != simdjson::SUCCESS)
+    if (!collection || !collection->isObject() ||
+        parser->object(collection->value, entries) != simdjson::SUCCESS)
         return fail(u"The bootstrap payload has no \"%1\" collection."_s.arg(name));
     for (const simdjson::dom::key_value_pair entry : entries) {
         if (!entry.value.is_object())
@@ -127,14 +189,13 @@ bool BootstrapLoad::eachEntry(QLatin1StringView name, const EntryVisit& visit) {
         reader.m_row->load(simdjson::dom::object(entry.value));
         visit(m_payload->pool.text(entry.key), reader);
     }
+    m_payload->giveBack(std::move(parser));
     return true;
 }
 
 qsizetype BootstrapLoad::rowCount(QLatin1StringView name, Section section) const {
-    simdjson::dom::array rows;
-    if (m_payload->member(name, section).get(rows) != simdjson::SUCCESS)
-        return 0;
-    return qsizetype(rows.size());
+    const detail::PayloadMember* table = m_payload->member(name, section);
+    return table && table->isArray() ? qsizetype(table->elements.size()) : 0;
 }
 
 BootstrapWrite::BootstrapWrite(const Stores& stores, const QString& schoolId)

@@ -50,9 +50,10 @@ struct ParsedPayload;
 // is not an object, with the message applyBootstrap returns.
 class BootstrapLoad {
 public:
-    // The payload as JSON text, parsed once; text that is not a JSON object
-    // fails every step with the parser's message.
-    BootstrapLoad(Stores& stores, QByteArrayView payloadText);
+    // The payload as JSON text, kept for the load's life and read table by
+    // table; text that is not a JSON object fails every step with the
+    // reason.
+    BootstrapLoad(Stores& stores, QByteArray payloadText);
     BootstrapLoad(Stores& stores, const QJsonObject& payload);
     ~BootstrapLoad();
     BootstrapLoad(const BootstrapLoad&) = delete;

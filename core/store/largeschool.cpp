@@ -92,11 +92,16 @@ public:
 
 private:
     QString classId(int form) const { return u"cls-lrg-f"_s + QString::number(form); }
+    // Past the letters and the names, a round number follows, so that every
+    // stream of a very large school keeps an id and a name of its own.
     QString streamId(int form, int s) const {
-        return u"str-lrg-f"_s + QString::number(form) + QChar(u'a' + s);
+        const QString id = u"str-lrg-f"_s + QString::number(form) + QChar(u'a' + s % 26);
+        return s < 26 ? id : id + QString::number(s / 26 + 1);
     }
     QString streamName(int form, int s) const {
-        return QString::number(form) + u' ' + text(kStreamNames[s % std::size(kStreamNames)]);
+        constexpr int names = int(std::size(kStreamNames));
+        const QString name = QString::number(form) + u' ' + text(kStreamNames[s % names]);
+        return s < names ? name : name + u' ' + QString::number(s / names + 1);
     }
     QString staffId(int n) const { return u"stf-lrg-"_s + padded(n, 3); }
 

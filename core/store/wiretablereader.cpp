@@ -17,17 +17,58 @@ namespace {
 // Longer texts (names, descriptions) rarely repeat: sharing them would cost
 // a hash of every one and save little.
 constexpr std::size_t kSharedTextLength = 32;
+constexpr std::size_t kPoolBlockBytes = 64 * 1024;
 
 } // namespace
 
-QString TextPool::text(std::string_view utf8) {
+std::size_t qHash(const TextPool::Key& key, std::size_t seed) noexcept {
+    const char* p = key.bytes.data();
+    auto n = std::size_t(key.bytes.size());
+    quint64 h = quint64(seed) ^ (quint64(n) * 0x9E3779B97F4A7C15ULL);
+    const auto mix = [&h](quint64 word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (n > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, n);
+        mix(word);
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return std::size_t(h);
+}
+
+QString TextPool::text(std::string_view utf8, QByteArrayView* kept) {
     if (utf8.size() > kSharedTextLength)
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    const QByteArrayView key(utf8.data(), qsizetype(utf8.size()));
-    auto it = texts.constFind(key);
-    if (it == texts.cend())
-        it = texts.insert(key, QString::fromUtf8(key));
+    auto it = m_texts.constFind(Key{QByteArrayView(utf8.data(), qsizetype(utf8.size()))});
+    if (it == m_texts.cend()) {
+        if (m_blocks.empty() || m_used + utf8.size() > kPoolBlockBytes) {
+            m_blocks.push_back(std::make_unique<char[]>(kPoolBlockBytes));
+            m_used = 0;
+        }
+        char* key = m_blocks.back().get() + m_used;
+        std::memcpy(key, utf8.data(), utf8.size());
+        m_used += utf8.size();
+        const QByteArrayView bytes(key, qsizetype(utf8.size()));
+        it = m_texts.insert(Key{bytes}, QString::fromUtf8(bytes));
+    }
+    if (kept)
+        *kept = it.key().bytes;
     return *it;
+}
+
+void TextPool::clear() {
+    m_texts.clear();
+    m_blocks.clear();
+    m_used = 0;
 }
 
 QJsonValue toQtValue(simdjson::dom::element value, TextPool* pool) {
@@ -71,7 +112,23 @@ void ParsedRow::load(simdjson::dom::object row) {
         cells.push_back({field.key, field.value});
 }
 
-const simdjson::dom::element* ParsedRow::find(QLatin1StringView column) {
+QString ParsedRow::text(std::string_view utf8, QLatin1StringView column, Place* place) {
+    // A row's own id never repeats: pooling it would only cost.
+    if (!pool || column == QLatin1StringView("id"))
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    if (place && !place->lastBytes.isNull() && place->lastBytes == bytes)
+        return place->last;
+    QByteArrayView kept;
+    QString shared = pool->text(utf8, &kept);
+    if (place && !kept.isNull()) {
+        place->lastBytes = kept;
+        place->last = shared;
+    }
+    return shared;
+}
+
+const simdjson::dom::element* ParsedRow::find(QLatin1StringView column, Place** found) {
     const auto length = std::size_t(column.size());
     const auto matches = [&](std::size_t i) {
         const std::string_view key = cells[i].key;
@@ -87,6 +144,8 @@ const simdjson::dom::element* ParsedRow::find(QLatin1StringView column) {
             break;
         }
     }
+    if (found)
+        *found = place;
     if (place && place->index < cells.size() && matches(place->index))
         return &cells[place->index].value;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -95,8 +154,10 @@ const simdjson::dom::element* ParsedRow::find(QLatin1StringView column) {
         if (place) {
             place->index = i;
         } else if (places.size() < 64) {
-            places.push_back({column.data(), i});
+            places.push_back({column.data(), i, {}, {}});
             nextPlace = 0;
+            if (found)
+                *found = &places.back();
         }
         return &cells[i].value;
     }
@@ -117,7 +178,10 @@ void WireTableReader::setRow(const QJsonObject& row) {
         m_row->ownParser = std::make_unique<simdjson::dom::parser>();
         m_row->ownPool = std::make_unique<detail::TextPool>();
     }
-    m_row->ownPool->texts.clear();
+    // The remembered texts lived in the pool being emptied.
+    m_row->ownPool->clear();
+    m_row->places.clear();
+    m_row->nextPlace = 0;
     m_row->pool = m_row->ownPool.get();
     const QByteArray text = QJsonDocument(row).toJson(QJsonDocument::Compact);
     simdjson::dom::object object;
@@ -132,14 +196,12 @@ void WireTableReader::setRow(const QJsonObject& row) {
 // goes through the general readers so the two can never disagree.
 
 QString WireTableReader::text(QLatin1StringView column) {
-    const simdjson::dom::element* cell = m_row->find(column);
+    detail::ParsedRow::Place* place = nullptr;
+    const simdjson::dom::element* cell = m_row->find(column, &place);
     if (!cell)
         return QString();
-    if (cell->type() == element_type::STRING) {
-        const std::string_view utf8(*cell);
-        return m_row->pool ? m_row->pool->text(utf8)
-                           : QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    }
+    if (cell->type() == element_type::STRING)
+        return m_row->text(std::string_view(*cell), column, place);
     return textOrEmpty(detail::toQtValue(*cell, m_row->pool));
 }
 

@@ -19,11 +19,12 @@ struct TextPool;
 // the raw rows of a bootstrap (by wire column) and its typed records (by
 // client key).
 //
-// The bootstrap is parsed once into a compact document and read in place:
-// a row is the list of its cells, and since the rows of one table carry the
-// same columns in the same order, the reader looks first where the next
-// column stood in the last row. Short texts (ids, dates, classes, statuses)
-// repeat across thousands of rows; they are made once per load and shared.
+// A bootstrap's rows are parsed a run at a time and read in place: a row is
+// the list of its cells, and since the rows of one table carry the same
+// columns in the same order, the reader looks first where the next column
+// stood in the last row. Short texts (dates, classes, statuses, the ids a
+// row refers to) repeat across thousands of rows; they are made once per
+// load and shared.
 class WireTableReader {
 public:
     WireTableReader();

@@ -17,6 +17,10 @@ ApiReply sessionReply(const Database& database, const AppUser& user, AnswerCache
 // carries the school's structure, settings, grading and notices and the
 // parent's own account only. Kept in the cache until the school changes.
 ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache);
+// Puts the school's whole bootstrap (the view of those who read everything)
+// in the cache, unless it is there at the school's current version.
+bool prepareBootstrap(const Database& database, const QString& schoolId, AnswerCache& cache,
+                      QString* error);
 
 // GET /api/sign-in/accounts, asked before anybody has signed in (no
 // "X-Kitabora-User"): the schools and their active accounts the picker offers,

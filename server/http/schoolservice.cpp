@@ -8,6 +8,7 @@
 #include "server/http/mpesawrites.h"
 #include "server/http/requestscreen.h"
 #include "server/http/resultsendpoints.h"
+#include "server/http/warmup.h"
 #include "server/http/workerpool.h"
 #include "server/http/writekinds.h"
 #include "server/seed/seeder.h"
@@ -212,7 +213,19 @@ bool SchoolService::listen() {
     }
     m_workers = std::move(workers);
     m_listener = std::move(listener);
+    // One worker reads every school once while the others serve.
+    auto prepared = std::make_shared<std::promise<void>>();
+    m_prepared = prepared->get_future().share();
+    m_workers->post([this, prepared](Database& database) {
+        warmUpSchools(database, m_states, m_answers);
+        prepared->set_value();
+    });
     return true;
+}
+
+bool SchoolService::waitUntilPrepared(int ms) const {
+    return !m_prepared.valid() ||
+           m_prepared.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
 }
 
 quint16 SchoolService::port() const {

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QUrl>
+#include <future>
 #include <memory>
 
 class QTemporaryDir;
@@ -63,6 +64,11 @@ public:
     // thread's connection: size, identity, then the endpoint.
     ApiReply handle(const ApiRequest& request, Database& database);
 
+    // Waits, for at most ms, until the start's preparing of every school
+    // (read once in the background, see warmUpSchools) is done; true when
+    // it is.
+    bool waitUntilPrepared(int ms) const;
+
     // Drops every answer kept for the school; endpoints that change a school
     // need not call it (see ServiceRouter::Effect). Any thread.
     void invalidateSchool(const QString& schoolId) {
@@ -98,6 +104,7 @@ private:
     SignInLimiter m_signInLimiter;
     std::unique_ptr<WorkerPool> m_workers;
     std::unique_ptr<HttpServer> m_listener;
+    std::shared_future<void> m_prepared;
 };
 
 } // namespace kitabora

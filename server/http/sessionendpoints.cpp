@@ -38,6 +38,44 @@ ApiReply sessionReply(const Database& database, const AppUser& user, AnswerCache
     return ApiReply::text(*std::move(session));
 }
 
+namespace {
+
+// The school's bootstrap in one view: the kept answer at the school's
+// current version, or the rows read afresh and kept. `what` names the
+// step that failed.
+std::optional<QByteArray> keptBootstrap(const Database& database, const BootstrapScope& scope,
+                                        const QString& view, bool withholdConduct,
+                                        AnswerCache& cache, QString* what, QString* error) {
+    // The version and the rows are read at one moment.
+    const ReadSnapshot snapshot(database);
+    const std::optional<qint64> version = schoolVersion(database, scope.schoolId, error);
+    if (!version) {
+        *what = u"Reading the school's version"_s;
+        return std::nullopt;
+    }
+    if (std::optional<QByteArray> kept = cache.find(scope.schoolId, view, *version))
+        return kept;
+    std::optional<QByteArray> payload =
+        readBootstrapText(database, scope, cache.sizeHint(scope.schoolId, view), error);
+    if (!payload) {
+        *what = u"Reading the bootstrap"_s;
+        return std::nullopt;
+    }
+    if (withholdConduct)
+        payload = withoutConductRecords(database, *payload);
+    cache.store(scope.schoolId, view, *version, *payload);
+    return payload;
+}
+
+} // namespace
+
+bool prepareBootstrap(const Database& database, const QString& schoolId, AnswerCache& cache,
+                      QString* error) {
+    QString what;
+    return keptBootstrap(database, {schoolId, std::nullopt}, QString(), false, cache, &what, error)
+        .has_value();
+}
+
 ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCache& cache) {
     BootstrapScope scope{user.schoolId, std::nullopt};
     if (user.role == u"parent")
@@ -46,21 +84,11 @@ ApiReply bootstrapReply(const Database& database, const AppUser& user, AnswerCac
     const bool withholdConduct = !scope.parentUserId && !readsConductRecords(user);
     const QString view =
         scope.parentUserId.value_or(withholdConduct ? u"-no-conduct"_s : QString());
-    // The version and the rows are read at one moment.
-    const ReadSnapshot snapshot(database);
-    QString error;
-    const std::optional<qint64> version = schoolVersion(database, user.schoolId, &error);
-    if (!version)
-        return storageFailure(u"Reading the school's version"_s, error);
-    if (std::optional<QByteArray> kept = cache.find(user.schoolId, view, *version))
-        return ApiReply::text(*std::move(kept));
+    QString what, error;
     std::optional<QByteArray> payload =
-        readBootstrapText(database, scope, cache.sizeHint(user.schoolId, view), &error);
+        keptBootstrap(database, scope, view, withholdConduct, cache, &what, &error);
     if (!payload)
-        return storageFailure(u"Reading the bootstrap"_s, error);
-    if (withholdConduct)
-        payload = withoutConductRecords(database, *payload);
-    cache.store(user.schoolId, view, *version, *payload);
+        return storageFailure(what, error);
     return ApiReply::text(*std::move(payload));
 }
 

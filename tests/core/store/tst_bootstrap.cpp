@@ -1,3 +1,4 @@
+#include "core/analytics/activity.h"
 #include "core/communication/smsmoney.h"
 #include "core/store/bootstrap.h"
 #include "core/store/bootstrapstep.h"
@@ -419,6 +420,87 @@ private Q_SLOTS:
         QCOMPARE(stores.exams.invigilators.value(invigilatorKey(u"sit-1"_s, u"room-1"_s)),
                  u"stf-c"_s);
         QVERIFY(stores.exams.seatingPlans.isEmpty());
+    }
+
+    // A long table is read a run of rows at a time: every row arrives, in
+    // order, and texts that hold quotes, backslashes and unmatched brackets, or that
+    // repeat the row before, read as written.
+    void readsLongTablesWhole() {
+        QJsonArray items;
+        const auto actionOf = [](int i) {
+            return i % 3 == 0 ? u"Said \"no]\" {twice [ \\ C:\\dir\\"_s
+                              : u"Murang’a term report "_s + QString::number(i / 2);
+        };
+        for (int i = 0; i < 3000; ++i)
+            items.append(QJsonObject{{u"id"_s, u"act-%1"_s.arg(i)},
+                                     {u"school_id"_s, u"sch-t"_s},
+                                     {u"actor_name"_s, u"Alice Wambui"_s},
+                                     {u"action"_s, actionOf(i)},
+                                     {u"module"_s, i < 1500 ? u"Staff"_s : u"Fees"_s},
+                                     {u"time_label"_s, u"Today"_s}});
+        const QByteArray text =
+            QJsonDocument(withRaw(basePayload(), QJsonObject{{u"activity_items"_s, items}}))
+                .toJson(QJsonDocument::Indented);
+        QVERIFY(text.size() > 4 * 64 * 1024);
+        Stores stores = Stores::demonstration();
+        QCOMPARE(applyBootstrap(stores, QByteArrayView(text)), std::nullopt);
+        const QList<ActivityItem>& loaded = stores.activity.items;
+        QCOMPARE(loaded.size(), 3000);
+        for (int i : {0, 1, 1499, 1500, 2998, 2999}) {
+            QCOMPARE(loaded.at(i).id, u"act-%1"_s.arg(i));
+            QCOMPARE(loaded.at(i).action, actionOf(i));
+            QCOMPARE(loaded.at(i).module, i < 1500 ? u"Staff"_s : u"Fees"_s);
+        }
+    }
+
+    void refusesTextThatIsNoPayload_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        const QString invalid = u"The bootstrap payload is not valid JSON: "_s;
+        QTest::newRow("empty") << QByteArray() << invalid;
+        QTest::newRow("not JSON") << QByteArray("schools") << invalid;
+        QTest::newRow("an array") << QByteArray("[1, 2]")
+                                  << u"The bootstrap payload is not a JSON object."_s;
+        QTest::newRow("cut short")
+            << QByteArray(R"({"typed":{"schools":[{"id":"sch-t"})") << invalid;
+        QTest::newRow("string not closed")
+            << QByteArray("{\"typed\":{\"schools\":[{\"id\":\"sch-t}]}}") << invalid;
+        QTest::newRow("text after the object")
+            << QByteArray(R"({"typed":{},"raw":{}} {})") << invalid;
+    }
+    void refusesTextThatIsNoPayload() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        Stores stores = Stores::demonstration();
+        const qsizetype schools = stores.structure.schools.size();
+        const std::optional<QString> refused = applyBootstrap(stores, QByteArrayView(text));
+        QVERIFY(refused);
+        QVERIFY2(refused->startsWith(error), qPrintable(*refused));
+        QCOMPARE(stores.structure.schools.size(), schools);
+    }
+
+    // A table whose rows stop being JSON far into it changes nothing of its
+    // store, though the rows before the fault were already read.
+    void badRowLateInTableKeepsStore() {
+        QByteArray rows;
+        for (int i = 0; i < 3000; ++i)
+            rows += (i ? "," : "") +
+                    QByteArray(
+                        R"({"id":"act-%1","school_id":"sch-t","actor_name":"Alice Wambui",)"
+                        R"("action":"Opened the register","module":"Staff","time_label":"Today"})")
+                        .replace("%1", QByteArray::number(i));
+        rows.replace("\"act-2900\"", "\"act-2900\" oops");
+        QByteArray text = QJsonDocument(basePayload()).toJson(QJsonDocument::Compact);
+        text.replace("\"activity_items\":[]", QByteArray("\"activity_items\":[" + rows + "]"));
+        Stores stores = Stores::demonstration();
+        const QList<ActivityItem> before = stores.activity.items;
+        const std::optional<QString> refused = applyBootstrap(stores, QByteArrayView(text));
+        QVERIFY(refused);
+        QVERIFY2(refused->startsWith(
+                     u"The \"activity_items\" table of the bootstrap payload is not valid JSON"_s),
+                 qPrintable(*refused));
+        QCOMPARE(stores.activity.items, before);
+        QCOMPARE(stores.structure.schools.size(), 1); // the earlier steps did load
     }
 };
 
