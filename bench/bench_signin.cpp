@@ -218,11 +218,18 @@ void BM_ClientPeakMemory(benchmark::State& state) {
             state.SkipWithError("the memory probe said nothing");
             return;
         }
-        state.counters["bare_window_MiB"] = figures.at(0).toDouble() / 1024.0;
-        state.counters["peak_MiB"] = figures.at(1).toDouble() / 1024.0;
+        const double bare = figures.at(0).toDouble() / 1024.0;
+        const double peak = figures.at(1).toDouble() / 1024.0;
+        state.counters["bare_window_MiB"] = bare;
+        state.counters["peak_MiB"] = peak;
         state.counters["after_MiB"] = figures.at(2).toDouble() / 1024.0;
+        state.counters["above_bare_MiB"] = peak - bare;
+        state.counters["ratio_to_bare"] = peak / bare;
     }
-    state.SetLabel("goal: peak_MiB <= 60");
+    // The goal was set where a bare window took 35 MiB; a bare window's
+    // size moves between machines (fonts, platform plugin), so the figure
+    // to compare is the peak next to the bare window of the same run.
+    state.SetLabel("goal: peak_MiB <= 60 with a 35 MiB bare window (ratio_to_bare <= 1.71)");
 }
 BENCHMARK(BM_ClientPeakMemory)
     ->Arg(500)

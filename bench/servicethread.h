@@ -29,7 +29,8 @@ public:
 protected:
     void run() override {
         SchoolService service(m_options);
-        if (service.start()) {
+        // Timed against a running service: one done preparing its schools.
+        if (service.start() && service.waitUntilPrepared(120000)) {
             m_port = service.port();
             m_service = &service;
         } else {

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QtDebug>
 #include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
@@ -171,6 +173,19 @@ void HttpConnection::readSocket() {
     }
     m_buffer += m_socket->readAll();
     process();
+    if (m_phase == Phase::Body)
+        acknowledgeAtOnce();
+}
+
+// A client that writes a body in pieces with Nagle's algorithm on (Qt's own
+// network access does, in pieces of 16 KiB) holds each piece back until the
+// last one is acknowledged, and the kernel delays that acknowledgement by
+// up to 40 ms. While a body is still arriving it is acknowledged at once.
+void HttpConnection::acknowledgeAtOnce() {
+#ifdef TCP_QUICKACK
+    const int on = 1;
+    ::setsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#endif
 }
 
 void HttpConnection::process() {

@@ -50,6 +50,7 @@ private:
     enum class Phase { Head, Body, Discard, Waiting, Closing };
 
     void readSocket();
+    void acknowledgeAtOnce();
     void process();
     void respondNow(const ApiReply& reply, bool keepAlive);
     // Without keepAlive the answer says so and, with thenClose, the
