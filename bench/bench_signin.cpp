@@ -4,9 +4,6 @@
 // holds the large school (goal: 60 MiB) next to a bare window's.
 
 #include "client/api/apiclient.h"
-#include "client/frame/gate.h"
-#include "client/frame/mainwindow.h"
-#include "client/frame/signinpicker.h"
 #include "client/session/marksync.h"
 #include "client/session/usercontext.h"
 #include "core/academics/marks.h"
@@ -32,13 +29,29 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProbe = u"--picker-probe"_s;
-const QString kMemoryProbe = u"--memory-probe"_s;
+// The client in a process of its own, linked like the client (bench/probes).
+QString clientProbe() {
+    return QCoreApplication::applicationDirPath() + u"/client_probe"_s;
+}
+
+// The probe's output for these arguments; nullopt when it failed.
+std::optional<QList<QByteArray>> runProbe(const QStringList& arguments) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    probe.setProcessEnvironment(env);
+    probe.start(clientProbe(), arguments);
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return std::nullopt;
+    return probe.readAllStandardOutput().trimmed().split(' ');
+}
 
 // The school service on a free loopback port with an in-memory database,
 // answering on this thread's event loop while the client waits.
@@ -169,13 +182,8 @@ BENCHMARK(BM_MarksAgreementLargeSchool)
 
 void BM_ProcessStartToPicker(benchmark::State& state) {
     for (auto _ : state) {
-        QProcess probe;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        probe.setProcessEnvironment(env);
         const auto started = std::chrono::steady_clock::now();
-        probe.start(QCoreApplication::applicationFilePath(), {kProbe});
-        if (!probe.waitForFinished(20000) || probe.exitCode() != 0) {
+        if (!runProbe({u"--picker"_s})) {
             state.SkipWithError("the probe did not show the picker");
             return;
         }
@@ -186,8 +194,9 @@ void BM_ProcessStartToPicker(benchmark::State& state) {
 BENCHMARK(BM_ProcessStartToPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The whole client's peak resident size once it has loaded the large
-// school's answer, measured in a fresh process (see runMemoryProbe), next to
-// the same process's peak with the bare window only.
+// school's answer, measured in a fresh client process (client_probe), next
+// to its window's peak before the load and a plain Qt window's of the same
+// size.
 void BM_ClientPeakMemory(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = dir.filePath(u"payload.json"_s);
@@ -203,33 +212,28 @@ void BM_ClientPeakMemory(benchmark::State& state) {
             return;
         }
     }
+    const std::optional<QList<QByteArray>> bare = runProbe({u"--bare"_s});
+    if (!bare || bare->size() != 1) {
+        state.SkipWithError("the bare window probe failed");
+        return;
+    }
     for (auto _ : state) {
-        QProcess probe;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        probe.setProcessEnvironment(env);
-        probe.start(QCoreApplication::applicationFilePath(), {kMemoryProbe, file});
-        if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        const std::optional<QList<QByteArray>> figures = runProbe({u"--memory"_s, file});
+        if (!figures || figures->size() != 3) {
             state.SkipWithError("the memory probe failed");
             return;
         }
-        const QList<QByteArray> figures = probe.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 3) {
-            state.SkipWithError("the memory probe said nothing");
-            return;
-        }
-        const double bare = figures.at(0).toDouble() / 1024.0;
-        const double peak = figures.at(1).toDouble() / 1024.0;
-        state.counters["bare_window_MiB"] = bare;
+        const double bareWindow = bare->at(0).toDouble() / 1024.0;
+        const double peak = figures->at(1).toDouble() / 1024.0;
+        state.counters["bare_qt_window_MiB"] = bareWindow;
+        state.counters["client_window_MiB"] = figures->at(0).toDouble() / 1024.0;
         state.counters["peak_MiB"] = peak;
-        state.counters["after_MiB"] = figures.at(2).toDouble() / 1024.0;
-        state.counters["above_bare_MiB"] = peak - bare;
-        state.counters["ratio_to_bare"] = peak / bare;
+        state.counters["after_MiB"] = figures->at(2).toDouble() / 1024.0;
+        state.counters["ratio_to_bare"] = peak / bareWindow;
     }
-    // The goal was set where a bare window took 35 MiB; a bare window's
-    // size moves between machines (fonts, platform plugin), so the figure
-    // to compare is the peak next to the bare window of the same run.
-    state.SetLabel("goal: peak_MiB <= 60 with a 35 MiB bare window (ratio_to_bare <= 1.71)");
+    // Where the goal was set a bare Qt window took 35 MiB; that moves between
+    // machines (fonts, platform plugin), so it is printed beside the peak.
+    state.SetLabel("goal: peak_MiB <= 60 (a bare Qt window took 35 MiB there)");
 }
 BENCHMARK(BM_ClientPeakMemory)
     ->Arg(500)
@@ -238,73 +242,9 @@ BENCHMARK(BM_ClientPeakMemory)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The probe: a fresh process builds the whole client and exits as soon as
-// the picker has been painted once. No service is needed for that.
-int runPickerProbe(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    kitabora::MainWindow window(
-        u"http://127.0.0.1:9"_s,
-        std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
-    window.show();
-    const bool shown = waitFor(
-        &window.gate(), &kitabora::Gate::stateChanged,
-        [&window] {
-            return window.gate().state() == kitabora::GateState::Picker &&
-                   window.gate().picker()->isVisible();
-        },
-        10000);
-    if (!shown)
-        return 1;
-    window.grab(); // one full paint, as the user would see it
-    return 0;
-}
-
-// Kibibytes of a field of /proc/self/status ("VmRSS", "VmHWM"); 0 elsewhere.
-double statusKiB(const QByteArray& field) {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-
-// The memory probe: the client's window painted once (the bare window's
-// peak), then the answer's text applied to its stores as a sign-in does,
-// the text kept until the load is done as the reply holds it. Prints the
-// bare peak, the peak after the load and the resident size then, in KiB.
-int runMemoryProbe(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    kitabora::MainWindow window(
-        u"http://127.0.0.1:9"_s,
-        std::make_unique<QSettings>(dir.filePath(u"probe.ini"_s), QSettings::IniFormat));
-    window.show();
-    window.grab();
-    const double bare = statusKiB("VmHWM");
-    {
-        QFile in(QString::fromLocal8Bit(argv[2]));
-        if (!in.open(QIODevice::ReadOnly))
-            return 1;
-        const QByteArray text = in.readAll();
-        if (kitabora::applyBootstrap(window.stores(), QByteArrayView(text)))
-            return 1;
-        kitabora::resetMarks(window.stores());
-    }
-    window.grab();
-    printf("%.0f %.0f %.0f\n", bare, statusKiB("VmHWM"), statusKiB("VmRSS"));
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == kProbe)
-        return runPickerProbe(argc, argv);
-    if (argc > 2 && QString::fromLocal8Bit(argv[1]) == kMemoryProbe)
-        return runMemoryProbe(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
