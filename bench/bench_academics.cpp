@@ -172,7 +172,8 @@ void BM_TermResults(benchmark::State& state) {
         const TermResults r = termResults(*stores, kLarge, kTerm);
         benchmark::DoNotOptimize(r.students.size());
         const auto t2 = Clock::now();
-        // What building the answer alone costs: a deep copy of it.
+        // What building the answer alone costs: a deep copy of it (the
+        // register it holds is the stores' own, shared, so it is not copied).
         TermResults answer;
         answer.students = QList<TermStudentResult>(r.students.cbegin(), r.students.cend());
         answer.subjectResults =

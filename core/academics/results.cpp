@@ -24,7 +24,6 @@ namespace {
 struct Counting {
     const Assessment* assessment;
     bool papered;
-    qsizetype percentages = -1; // of its maxScore, in the engine's list
 };
 
 // How the paper codes of a subject of the table map to the mark slots of a
@@ -33,7 +32,8 @@ struct Counting {
 struct PaperSlots {
     QVarLengthArray<qint32, 4> paperTexts; // the codes' numbers in the mark store
     QVarLengthArray<int, 4> slotOfPaper;
-    QVarLengthArray<qsizetype, 4> percentages; // of each paper's maxScore
+    size_t width = 1; // slots per cell: the papers and the mark without code
+    size_t block = 0; // where the subject's marks begin in the engine's index
 };
 
 // round1(x) is tenthsOf(x) / 10.0: the same floor, worked out without a
@@ -60,33 +60,6 @@ inline double fromTenths(double tenths) {
     return tenths >= 0 && tenths <= 1000 ? kTenths[size_t(tenths)] : tenths / 10.0;
 }
 
-// mark / maxScore * 100, worked out once for each whole mark from 0 to the
-// maximum: marks are mostly whole numbers, and a look-up costs less than a
-// division.
-class Percentages {
-public:
-    explicit Percentages(double maxScore)
-        : m_maxScore(maxScore) {
-        if (maxScore > 0 && maxScore <= 1000) {
-            m_whole.resize(size_t(maxScore) + 1);
-            for (size_t k = 0; k < m_whole.size(); ++k)
-                m_whole[k] = double(k) / maxScore * 100;
-        }
-    }
-
-    double maxScore() const { return m_maxScore; }
-    double operator()(double mark) const {
-        if (mark >= 0 && mark < double(m_whole.size()))
-            if (const auto k = size_t(mark); double(k) == mark)
-                return m_whole[k];
-        return mark / m_maxScore * 100;
-    }
-
-private:
-    double m_maxScore;
-    std::vector<double> m_whole;
-};
-
 // The index in `grades` of gradeWithScale of a rounded percentage. Each
 // one-decimal value from 0 to 100 is looked up once, and the scale is read
 // once for all the values between two cut-offs: the band it picks depends
@@ -109,21 +82,25 @@ public:
 
     // For value = tenths / 10.0, its tenths already known.
     qint32 ofRounded(double tenths, double value) {
-        if (!(tenths >= 0 && tenths <= 1000))
-            return indexOf(gradeWithScale(m_scale, value));
-        qint32& at = m_byTenth[size_t(tenths)];
-        if (at < 0) {
-            const auto step = size_t(std::upper_bound(m_cutOffs.cbegin(), m_cutOffs.cend(), value) -
-                                     m_cutOffs.cbegin());
-            qint32& grade = m_byStep[step];
-            if (grade < 0)
-                grade = indexOf(gradeWithScale(m_scale, value));
-            at = grade;
-        }
-        return at;
+        if (tenths >= 0 && tenths <= 1000)
+            if (const qint32 at = m_byTenth[size_t(tenths)]; at >= 0)
+                return at;
+        return lookUp(tenths, value);
     }
 
 private:
+    qint32 lookUp(double tenths, double value) {
+        if (!(tenths >= 0 && tenths <= 1000))
+            return indexOf(gradeWithScale(m_scale, value));
+        const auto step = size_t(std::upper_bound(m_cutOffs.cbegin(), m_cutOffs.cend(), value) -
+                                 m_cutOffs.cbegin());
+        qint32& grade = m_byStep[step];
+        if (grade < 0)
+            grade = indexOf(gradeWithScale(m_scale, value));
+        m_byTenth[size_t(tenths)] = grade;
+        return grade;
+    }
+
     qint32 indexOf(const GradeResult& grade) {
         const qsizetype at = m_grades.indexOf(grade);
         if (at >= 0)
@@ -145,6 +122,13 @@ struct Taught {
     qint32 teacher;
 };
 
+// Whether mean a goes before mean b: higher first, and a mean that is not a
+// number after every number, so that sorting has a strict order whatever
+// the data holds.
+bool ranksBefore(double a, double b) {
+    return a > b || (std::isnan(b) && !std::isnan(a));
+}
+
 // Competition ranks of results already sorted by mean, highest first.
 template <typename Mean, typename Assign> void rank(qsizetype count, Mean meanAt, Assign assign) {
     qsizetype first = 0;
@@ -160,6 +144,32 @@ template <typename Mean, typename Assign> void rank(qsizetype count, Mean meanAt
 bool sameText(const QString& a, const QString& b) {
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
+
+// Whether texts equal one text, remembering the data of the last text found
+// equal and of the last found different: the register's texts are mostly
+// copies of a few, which are then told apart without reading them.
+class TextMatch {
+public:
+    explicit TextMatch(const QString& text)
+        : m_text(text) {}
+
+    bool operator()(const QString& text) {
+        if (text.size() != m_text.size())
+            return false;
+        if (text.constData() == m_equal)
+            return true;
+        if (text.constData() == m_different)
+            return false;
+        const bool equal = text == m_text;
+        (equal ? m_equal : m_different) = text.constData();
+        return equal;
+    }
+
+private:
+    const QString& m_text;
+    const QChar* m_equal = nullptr;
+    const QChar* m_different = nullptr;
+};
 
 class TermEngine {
 public:
@@ -222,8 +232,12 @@ public:
         }
         indexMarks();
 
-        m_out.subjectResults.resize(subjectResults);
-        TermSubjectResult* block = m_out.subjectResults.data();
+        m_out.subjectResults.reserve(subjectResults);
+        qsizetype papers = 0;
+        for (size_t i = 0; i < rosters.size(); ++i)
+            for (const Taught& t : taught[i])
+                papers += qsizetype(rosters[i].size()) * m_out.subjects.at(t.subject).papers.size();
+        m_out.paperResults.reserve(papers);
         qsizetype everyone = 0;
         for (const std::vector<qint32>& roster : rosters)
             everyone += qsizetype(roster.size());
@@ -235,11 +249,9 @@ public:
             const std::vector<Taught>& teaching = taught[size_t(i)];
             const auto className = classNames.constFind(stream.classId);
             m_out.streamNames.append(stream.name);
-            // The stream's subject results, one row of allocations per
-            // student, worked out one allocation at a time.
-            const size_t perStudent = teaching.size();
-            for (size_t k = 0; k < perStudent; ++k)
-                column(teaching[k], slotsOf[size_t(i)], block + k, perStudent);
+            // The stream's sums, worked out one allocation at a time; then
+            // each student's results, side by side.
+            sumStream(teaching, slotsOf[size_t(i)]);
             std::vector<TermStudentResult> results(roster.size());
             for (size_t n = 0; n < roster.size(); ++n) {
                 TermStudentResult& r = results[n];
@@ -248,15 +260,17 @@ public:
                                                              : *className;
                 r.stream = qint32(i);
                 r.streamSize = int(roster.size());
-                r.firstSubject = qint32(block - m_out.subjectResults.data());
-                r.subjectCount = qint32(perStudent);
+                r.firstSubject = qint32(m_out.subjectResults.size());
+                r.subjectCount = qint32(teaching.size());
                 double sum = 0;
                 int withPct = 0;
-                for (size_t k = 0; k < perStudent; ++k, ++block)
-                    if (block->pct) {
-                        sum += *block->pct;
+                for (size_t k = 0; k < teaching.size(); ++k) {
+                    const TermSubjectResult& subject = subjectResult(n, k, teaching[k]);
+                    if (subject.pct) {
+                        sum += *subject.pct;
                         ++withPct;
                     }
+                }
                 r.total = tenthsOf(sum) / 10.0;
                 if (withPct > 0) {
                     const double tenths = tenthsOf(r.total / withPct);
@@ -274,8 +288,8 @@ public:
             for (size_t n = 0; n < results.size(); ++n)
                 order[n] = {results[n].mean, qsizetype(n)};
             std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-                if (a.first != b.first)
-                    return a.first > b.first;
+                if (ranksBefore(a.first, b.first) || ranksBefore(b.first, a.first))
+                    return ranksBefore(a.first, b.first);
                 if (const int c =
                         collator().compare(m_out.registered(roster[size_t(a.second)]).name,
                                            m_out.registered(roster[size_t(b.second)]).name);
@@ -312,13 +326,15 @@ private:
                 byName.emplace_back();
             }
         const QString active = u"active"_s;
+        TextMatch ofSchool(m_schoolId);
+        TextMatch isActive(active);
         const QString* lastStream = nullptr;
         qsizetype lastAt = -1;
         qint32 index = -1;
         for (const QList<Student>* part : {&m_out.registerBase, &m_out.registerSynthetic})
             for (const Student& s : *part) {
                 ++index;
-                if (!sameText(s.schoolId, m_schoolId) || !sameText(s.status, active))
+                if (!ofSchool(s.schoolId) || !isActive(s.status))
                     continue;
                 // Students of one stream mostly follow each other.
                 if (!lastStream || !sameText(s.stream, *lastStream)) {
@@ -389,12 +405,14 @@ private:
     void indexMarks() {
         const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
-        int most = 0;
-        for (const TermSubject& s : std::as_const(m_out.subjects))
-            most = std::max(most, int(s.papers.size()));
-        m_slots = size_t(most) + 1;
         const size_t subjects = size_t(m_out.subjects.size());
-        const size_t keys = subjects * m_counting.size() * size_t(m_studentCount) * m_slots;
+        size_t keys = 0;
+        for (size_t j = 0; j < subjects; ++j) {
+            PaperSlots& slots = m_paperSlots[j];
+            slots.width = size_t(slots.slotOfPaper.size()) + 1;
+            slots.block = keys;
+            keys += m_counting.size() * size_t(m_studentCount) * slots.width;
+        }
         if (school < 0 || keys == 0)
             return;
         m_present.assign(keys, 0);
@@ -414,11 +432,6 @@ private:
             for (qsizetype i = 0; i < s.papers.size(); ++i)
                 slots.paperTexts[i] = st.find(s.papers.at(i).code);
         }
-        for (Counting& c : m_counting)
-            c.percentages = percentagesOf(c.assessment->maxScore);
-        for (size_t j = 0; j < subjects; ++j)
-            for (const SubjectPaper& paper : m_out.subjects.at(qsizetype(j)).papers)
-                m_paperSlots[j].percentages.append(percentagesOf(paper.maxScore));
 
         for (const MarkRow& row : st.rows) {
             // Most rows belong to other terms: that test comes first.
@@ -429,139 +442,160 @@ private:
             const qint32 j = subjectOf[size_t(row.subject)];
             if (s < 0 || j < 0)
                 continue;
+            const PaperSlots& slots = m_paperSlots[size_t(j)];
             size_t slot = 0;
             if (row.paper >= 0) {
-                const PaperSlots& slots = m_paperSlots[size_t(j)];
                 for (qsizetype i = 0; i < slots.paperTexts.size() && slot == 0; ++i)
                     if (slots.paperTexts[i] == row.paper)
                         slot = size_t(i) + 1;
                 if (slot == 0)
                     continue; // a code the subject has no paper for is never read
             }
-            const size_t at = blockOf(size_t(j), size_t(c)) + size_t(s) * m_slots + slot;
+            const size_t at = blockOf(size_t(j), size_t(c)) + size_t(s) * slots.width + slot;
             m_present[at] = 1;
             m_scores[at] = row.score;
         }
     }
 
-    qsizetype percentagesOf(double maxScore) {
-        for (size_t i = 0; i < m_percentages.size(); ++i)
-            if (m_percentages[i].maxScore() == maxScore)
-                return qsizetype(i);
-        m_percentages.emplace_back(maxScore);
-        return qsizetype(m_percentages.size()) - 1;
-    }
-
-    // Where the marks of one subject in one assessment begin.
+    // Where the marks of one subject in one assessment begin: each student
+    // has the subject's width of slots there.
     size_t blockOf(size_t subject, size_t counting) const {
-        return (subject * m_counting.size() + counting) * size_t(m_studentCount) * m_slots;
+        const PaperSlots& slots = m_paperSlots[subject];
+        return slots.block + counting * size_t(m_studentCount) * slots.width;
     }
 
-    // One allocation's results for every student of the stream: the student
-    // with slot studentSlots[n] gets out[n * stride]. What
-    // assessmentPercentWith works out is written out here one assessment at a
-    // time for all the students, with each paper's percentage worked out once
-    // for both the subject's and the paper's own figure.
-    void column(const Taught& taught, const std::vector<qint32>& studentSlots,
-                TermSubjectResult* out, size_t stride) {
-        const TermSubject& subject = m_out.subjects.at(taught.subject);
-        const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
+    // Each student's sums over the assessments of every allocation of a
+    // stream, in assessment order: the student with slot studentSlots[n] has
+    // those of allocation k at m_sums[n * allocations + k], and those of its
+    // papers from m_paperSums[n * m_papersPerStudent + m_firstPaper[k]]. What
+    // assessmentPercentWith works out is written out here one assessment at
+    // a time for all the students, with each paper's percentage worked out
+    // once for both the subject's and the paper's own figure.
+    void sumStream(const std::vector<Taught>& teaching, const std::vector<qint32>& studentSlots) {
+        const size_t allocations = teaching.size();
         const size_t students = studentSlots.size();
-        const auto paperCount = size_t(subject.papers.size());
-        // Each student's sums over the assessments, in assessment order.
-        m_acc.assign(students, 0.0);
-        m_wsum.assign(students, 0.0);
-        m_counted.assign(students, 0);
-        m_paperSum.assign(students * paperCount, 0.0);
-        m_paperWeight.assign(students * paperCount, 0.0);
+        m_firstPaper.clear();
+        m_papersPerStudent = 0;
+        for (const Taught& t : teaching) {
+            m_firstPaper.push_back(m_papersPerStudent);
+            m_papersPerStudent += size_t(m_out.subjects.at(t.subject).papers.size());
+        }
+        m_sums.assign(students * allocations, {});
+        m_paperSums.assign(students * m_papersPerStudent, {});
         const size_t countings = m_present.empty() ? 0 : m_counting.size();
         const quint8* present = m_present.data();
         const double* scores = m_scores.get();
-        struct PaperStep {
-            size_t slot;
-            double maxScore;
-            double weight;
-            const Percentages* percent;
-        };
-        QVarLengthArray<PaperStep, 4> papers;
-        for (size_t i = 0; i < paperCount && countings > 0; ++i)
-            papers.append({size_t(slots.slotOfPaper[qsizetype(i)]),
-                           subject.papers.at(qsizetype(i)).maxScore,
-                           subject.papers.at(qsizetype(i)).weight,
-                           &m_percentages[size_t(slots.percentages[qsizetype(i)])]});
-        QVarLengthArray<double, 4> paperPct(qsizetype(paperCount), 0.0);
-        QVarLengthArray<bool, 4> paperFound(qsizetype(paperCount), false);
 
-        for (size_t c = 0; c < countings; ++c) {
-            const Counting& counting = m_counting[c];
-            const double maxScore = counting.assessment->maxScore;
-            const double weight = counting.assessment->weight;
-            const Percentages& percent = m_percentages[size_t(counting.percentages)];
-            const size_t block = blockOf(size_t(taught.subject), c);
-            const bool papered = counting.papered && paperCount > 0;
-            if (!papered && maxScore <= 0)
-                continue;
-            for (size_t n = 0; n < students; ++n) {
-                const qint32 student = studentSlots[n];
-                if (student < 0)
+        for (size_t k = 0; k < allocations; ++k) {
+            const TermSubject& subject = m_out.subjects.at(teaching[k].subject);
+            const PaperSlots& slots = m_paperSlots[size_t(teaching[k].subject)];
+            const auto paperCount = size_t(subject.papers.size());
+            struct PaperStep {
+                size_t slot; // 0 for a paper with a maximum of 0 or less: never read
+                double maxScore;
+                double weight;
+            };
+            QVarLengthArray<PaperStep, 4> papers;
+            for (size_t i = 0; i < paperCount; ++i) {
+                const SubjectPaper& paper = subject.papers.at(qsizetype(i));
+                papers.append({paper.maxScore <= 0 ? 0 : size_t(slots.slotOfPaper[qsizetype(i)]),
+                               paper.maxScore, paper.weight});
+            }
+            QVarLengthArray<double, 4> paperPct(qsizetype(paperCount), 0.0);
+            QVarLengthArray<bool, 4> paperFound(qsizetype(paperCount), false);
+
+            for (size_t c = 0; c < countings; ++c) {
+                const Counting& counting = m_counting[c];
+                const double maxScore = counting.assessment->maxScore;
+                const double weight = counting.assessment->weight;
+                const size_t block = blockOf(size_t(teaching[k].subject), c);
+                // The mark without paper code is read unless maxScore <= 0.
+                const bool single = !(maxScore <= 0);
+                if (!counting.papered || paperCount == 0) {
+                    if (!single)
+                        continue;
+                    for (size_t n = 0; n < students; ++n) {
+                        if (studentSlots[n] < 0)
+                            continue;
+                        const size_t at = block + size_t(studentSlots[n]) * slots.width;
+                        if (!present[at] || !std::isfinite(scores[at]))
+                            continue;
+                        const double p = scores[at] / maxScore * 100;
+                        Sums& sums = m_sums[n * allocations + k];
+                        sums.acc += p * weight;
+                        sums.weight += weight;
+                        ++sums.counted;
+                    }
                     continue;
-                const size_t row = block + size_t(student) * m_slots;
-                double p = 0;
-                bool found = false;
-                bool anyPaper = false;
-                if (papered) {
+                }
+                for (size_t n = 0; n < students; ++n) {
+                    if (studentSlots[n] < 0)
+                        continue;
+                    const size_t row = block + size_t(studentSlots[n]) * slots.width;
                     double sum = 0;
                     double weights = 0;
+                    bool anyPaper = false;
                     for (size_t i = 0; i < paperCount; ++i) {
                         const PaperStep& paper = papers[qsizetype(i)];
                         const size_t at = row + paper.slot;
                         paperFound[qsizetype(i)] =
-                            paper.maxScore > 0 && present[at] && std::isfinite(scores[at]);
+                            paper.slot != 0 && present[at] && std::isfinite(scores[at]);
                         if (!paperFound[qsizetype(i)])
                             continue;
-                        paperPct[qsizetype(i)] = (*paper.percent)(scores[at]);
+                        paperPct[qsizetype(i)] = scores[at] / paper.maxScore * 100;
                         sum += paperPct[qsizetype(i)] * paper.weight;
                         weights += paper.weight;
                         anyPaper = true;
                     }
-                    if (weights > 0) {
+                    double p = 0;
+                    if (weights > 0)
                         p = sum / weights;
-                        found = true;
-                    }
-                }
-                if (!found) {
-                    if (maxScore <= 0 || !present[row] || !std::isfinite(scores[row]))
+                    else if (single && present[row] && std::isfinite(scores[row]))
+                        p = scores[row] / maxScore * 100;
+                    else
                         continue;
-                    p = percent(scores[row]);
-                }
-                m_acc[n] += p * weight;
-                m_wsum[n] += weight;
-                ++m_counted[n];
-                if (anyPaper)
+                    Sums& sums = m_sums[n * allocations + k];
+                    sums.acc += p * weight;
+                    sums.weight += weight;
+                    ++sums.counted;
+                    if (!anyPaper)
+                        continue;
+                    PaperSums* paperSums =
+                        m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
                     for (size_t i = 0; i < paperCount; ++i)
                         if (paperFound[qsizetype(i)]) {
-                            m_paperSum[n * paperCount + i] += paperPct[qsizetype(i)] * weight;
-                            m_paperWeight[n * paperCount + i] += weight;
+                            paperSums[i].sum += paperPct[qsizetype(i)] * weight;
+                            paperSums[i].weight += weight;
                         }
+                }
             }
         }
+    }
 
-        for (size_t n = 0; n < students; ++n, out += stride) {
-            out->subject = taught.subject;
-            out->teacher = taught.teacher;
-            out->assessmentsCounted = m_counted[n];
-            if (m_wsum[n] > 0) {
-                const double tenths = tenthsOf(m_acc[n] / m_wsum[n]);
-                out->pct = fromTenths(tenths);
-                out->grade = m_grade.ofRounded(tenths, *out->pct);
-            }
-            out->firstPaper = qint32(m_out.paperResults.size());
-            for (size_t i = 0; i < paperCount; ++i)
-                if (const double w = m_paperWeight[n * paperCount + i]; w > 0)
-                    m_out.paperResults.append(
-                        {qint32(i), fromTenths(tenthsOf(m_paperSum[n * paperCount + i] / w))});
-            out->paperCount = qint32(m_out.paperResults.size()) - out->firstPaper;
+    // The result of allocation k for student n of the stream last summed,
+    // added to the table.
+    const TermSubjectResult& subjectResult(size_t n, size_t k, const Taught& taught) {
+        const size_t allocations = m_firstPaper.size();
+        const Sums& sums = m_sums[n * allocations + k];
+        TermSubjectResult out;
+        out.subject = taught.subject;
+        out.teacher = taught.teacher;
+        out.assessmentsCounted = sums.counted;
+        if (sums.weight > 0) {
+            const double tenths = tenthsOf(sums.acc / sums.weight);
+            out.pct = fromTenths(tenths);
+            out.grade = m_grade.ofRounded(tenths, *out.pct);
         }
+        out.firstPaper = qint32(m_out.paperResults.size());
+        const PaperSums* paperSums = m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
+        const qsizetype paperCount = m_out.subjects.at(taught.subject).papers.size();
+        for (qsizetype i = 0; i < paperCount; ++i)
+            if (paperSums[i].weight > 0)
+                m_out.paperResults.append(
+                    {qint32(i), fromTenths(tenthsOf(paperSums[i].sum / paperSums[i].weight))});
+        out.paperCount = qint32(m_out.paperResults.size()) - out.firstPaper;
+        m_out.subjectResults.append(out);
+        return m_out.subjectResults.constLast();
     }
 
     // Class positions rank every stream of the class together; the output
@@ -579,15 +613,19 @@ private:
             }
             members->push_back(i);
         }
+        std::vector<std::pair<double, qsizetype>> ranked;
         for (const SchoolClass& c : classesOf(m_stores, m_schoolId)) {
-            std::vector<qsizetype> ranked = byClass.value(c.name);
-            std::stable_sort(ranked.begin(), ranked.end(), [&](qsizetype a, qsizetype b) {
-                return out.at(a).mean > out.at(b).mean;
+            // By mean, equal means in output order.
+            ranked.clear();
+            for (const qsizetype i : byClass.value(c.name))
+                ranked.emplace_back(out.at(i).mean, i);
+            std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+                return ranksBefore(a.first, b.first);
             });
             rank(
-                qsizetype(ranked.size()), [&](qsizetype i) { return out.at(ranked[i]).mean; },
+                qsizetype(ranked.size()), [&](qsizetype i) { return ranked[size_t(i)].first; },
                 [&](qsizetype i, int position) {
-                    TermStudentResult& r = out[ranked[i]];
+                    TermStudentResult& r = out[ranked[size_t(i)].second];
                     r.positionInClass = position;
                     r.classSize = int(ranked.size());
                 });
@@ -602,22 +640,28 @@ private:
     GradeIndex m_grade{m_scale, m_out.grades};
     std::optional<QCollator> m_collator;
     std::vector<Counting> m_counting;
-    std::vector<PaperSlots> m_paperSlots;   // beside m_out.subjects
-    std::vector<Percentages> m_percentages; // one per maxScore met
+    std::vector<PaperSlots> m_paperSlots; // beside m_out.subjects
     QHash<QString, qint32> m_subjectAt;
     QHash<QString, qint32> m_teacherAt;
     const MarkStore& m_marks;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
     // The marks by subject, assessment, student and slot.
-    size_t m_slots = 1;
     std::vector<quint8> m_present;
     // One column's sums, per student of the stream.
-    std::vector<double> m_acc;
-    std::vector<double> m_wsum;
-    std::vector<int> m_counted;
-    std::vector<double> m_paperSum;
-    std::vector<double> m_paperWeight;
+    struct Sums {
+        double acc = 0;
+        double weight = 0;
+        int counted = 0;
+    };
+    struct PaperSums {
+        double sum = 0;
+        double weight = 0;
+    };
+    std::vector<Sums> m_sums;
+    std::vector<PaperSums> m_paperSums;
+    std::vector<size_t> m_firstPaper; // per allocation of the stream
+    size_t m_papersPerStudent = 0;
     std::unique_ptr<double[]> m_scores;
 };
 

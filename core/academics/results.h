@@ -64,11 +64,12 @@ struct SubjectMean {
     friend bool operator==(const SubjectMean&, const SubjectMean&) = default;
 };
 
-// The results of a whole school's term as one table. Each text a result
-// shows (a subject, a teacher, a grade, a paper, a stream) is held once and
-// referred to by its index; every student's subject results lie side by side
-// in one list, and their paper results in another. `record` gives one
-// student's result as a StudentTermResult of its own.
+// The results of a whole school's term as one table (TermResults). Each text
+// a result shows (a subject, a teacher, a grade, a paper, a stream) is held
+// once and referred to by its index; every student's subject results lie
+// side by side in one list, and their paper results in another. `record`
+// gives one student's result as a StudentTermResult of its own, as the
+// results calls carry it.
 struct TermSubject {
     QString id;
     QString name;               // the id when the subject is unknown
@@ -96,7 +97,7 @@ struct TermSubjectResult {
 };
 
 struct TermStudentResult {
-    qint32 student = 0; // in the register TermResults holds; see TermResults::student
+    qint32 student = 0; // in the register TermResults holds: see TermResults::registered
     QString className;
     qint32 stream = 0;       // into TermResults::streamNames
     qint32 firstSubject = 0; // into TermResults::subjectResults
@@ -112,8 +113,9 @@ struct TermStudentResult {
 
 struct TermResults {
     // The register the students were read from, its base part then its
-    // synthetic part, shared with the stores rather than copied: the
-    // results stay whole whatever becomes of the stores.
+    // synthetic part, shared with the stores rather than copied, so that the
+    // table stays whole whatever becomes of the stores. Read it only: the
+    // students are found by their place in it.
     QList<Student> registerBase;
     QList<Student> registerSynthetic;
     QList<TermStudentResult> students; // streams in store order, best first in each

@@ -7,6 +7,8 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 using namespace kitabora;
 using namespace Qt::StringLiterals;
@@ -460,6 +462,22 @@ private Q_SLOTS:
         QVERIFY(!classResults(f.stores, kNhh, otherClass, term));
         QVERIFY(!subjectClassResults(f.stores, kNhh, u"sub-none"_s, u"cls-nhh-f4"_s, term));
         QVERIFY(!subjectClassResults(f.stores, kNhh, kHistory, otherClass, term));
+    }
+
+    // The table holds the register it read, so it reads the same once the
+    // stores have changed or are gone.
+    void termTableOutlivesItsStores() {
+        auto stores = std::make_unique<Stores>(Stores::demonstration());
+        const TermResults term = termResults(*stores, kNhh, kTerm);
+        const QList<StudentTermResult> before = term.records();
+        QVERIFY(std::any_of(before.cbegin(), before.cend(),
+                            [](const StudentTermResult& r) { return r.mean > 0; }));
+        for (QList<Student>* part : {&stores->students.base, &stores->students.synthetic})
+            for (Student& s : *part)
+                s.name = u"Renamed"_s;
+        QCOMPARE(term.records(), before);
+        stores.reset();
+        QCOMPARE(term.records(), before);
     }
 
     // What the service sends reads back as the very records the engine made.
