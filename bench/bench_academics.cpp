@@ -3,8 +3,9 @@
 // sciences and mathematics marked per paper at end-term):
 // - synthesising every mark of the stores (goal: 150 ms, 40 MiB held);
 // - one term's results against one plain pass over the same marks (goal: 5x),
-//   and against a deep copy of the answer it returns (what building 2,000
-//   result records with their 20,000 subject entries costs on its own).
+//   and against a deep copy of the table it returns (2,000 students with
+//   their 20,000 subject entries side by side), beside what turning the
+//   table into 2,000 records of their own would cost.
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
 #include "core/attendance/attendancedemo.h"
@@ -158,7 +159,7 @@ void BM_TermResults(benchmark::State& state) {
     // Thread CPU time: the machine may be shared, and both halves should
     // be charged only for their own work.
     using Clock = ThreadClock;
-    Clock::duration pass{}, results{}, copy{};
+    Clock::duration pass{}, results{}, copy{}, records{};
     qsizetype students = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -168,26 +169,33 @@ void BM_TermResults(benchmark::State& state) {
                 sum += row.score;
         benchmark::DoNotOptimize(sum);
         const auto t1 = Clock::now();
-        const QList<StudentTermResult> r = termResults(*stores, kLarge, kTerm);
-        benchmark::DoNotOptimize(r.size());
+        const TermResults r = termResults(*stores, kLarge, kTerm);
+        benchmark::DoNotOptimize(r.students.size());
         const auto t2 = Clock::now();
-        // What building the answer alone costs: a deep copy of it.
-        QList<StudentTermResult> answer;
-        answer.reserve(r.size());
-        for (const StudentTermResult& one : r) {
-            StudentTermResult c = one;
-            c.subjects = QList<SubjectTermResult>(one.subjects.cbegin(), one.subjects.cend());
-            for (SubjectTermResult& s : c.subjects)
-                if (s.papers)
-                    s.papers = QList<PaperResult>(s.papers->cbegin(), s.papers->cend());
-            answer.append(std::move(c));
-        }
-        benchmark::DoNotOptimize(answer.size());
+        // What building the answer alone costs: a deep copy of it (the
+        // register it holds is the stores' own, shared, so it is not copied).
+        TermResults answer;
+        answer.students = QList<TermStudentResult>(r.students.cbegin(), r.students.cend());
+        answer.subjectResults =
+            QList<TermSubjectResult>(r.subjectResults.cbegin(), r.subjectResults.cend());
+        answer.paperResults =
+            QList<TermPaperResult>(r.paperResults.cbegin(), r.paperResults.cend());
+        answer.subjects = QList<TermSubject>(r.subjects.cbegin(), r.subjects.cend());
+        answer.teachers = QList<TermTeacher>(r.teachers.cbegin(), r.teachers.cend());
+        answer.streamNames = QStringList(r.streamNames.cbegin(), r.streamNames.cend());
+        answer.grades = QList<GradeResult>(r.grades.cbegin(), r.grades.cend());
+        benchmark::DoNotOptimize(answer.students.size());
         const auto t3 = Clock::now();
+        // Every student's result as a record of its own, for comparison: what
+        // a caller needing them all pays on top.
+        const QList<StudentTermResult> each = r.records();
+        benchmark::DoNotOptimize(each.size());
+        const auto t4 = Clock::now();
         pass += t1 - t0;
         results += t2 - t1;
         copy += t3 - t2;
-        students = r.size();
+        records += t4 - t3;
+        students = r.students.size();
     }
     const double iterations = double(state.iterations());
     const auto ms = [&](Clock::duration d) {
@@ -200,6 +208,7 @@ void BM_TermResults(benchmark::State& state) {
     state.counters["ratio_to_pass"] = ms(results) / ms(pass);
     state.counters["answer_copy_ms"] = ms(copy);
     state.counters["ratio_to_copy"] = ms(results) / ms(copy);
+    state.counters["records_ms"] = ms(records);
 }
 BENCHMARK(BM_TermResults)->Unit(benchmark::kMillisecond);
 

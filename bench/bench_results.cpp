@@ -152,7 +152,7 @@ void BM_ClassResultsUncachedLarge(benchmark::State& state) {
     qsizetype bytes = 0;
     for (auto _ : state) {
         const Stores copy = *stores;
-        const QList<StudentTermResult> results = termResults(copy, kLarge, term);
+        const TermResults results = termResults(copy, kLarge, term);
         const QByteArray answer =
             QJsonDocument(toJson(*classResults(copy, kLarge, classId, results)))
                 .toJson(QJsonDocument::Compact);
@@ -178,7 +178,8 @@ BENCHMARK(BM_PlainPassOverMarksLarge)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_StreamReportCardsPdf(benchmark::State& state) {
     const auto stores = largeStores();
-    const QList<StudentTermResult> results = termResults(*stores, kLarge, u"term-lrg-26-2"_s);
+    const QList<StudentTermResult> results =
+        termResults(*stores, kLarge, u"term-lrg-26-2"_s).records();
     const School school = *schoolById(*stores, kLarge);
     QList<ReportCard> cards;
     for (qsizetype i = 0; i < results.size() && cards.size() < state.range(0); ++i)

@@ -2,12 +2,15 @@
 
 #include "core/academics/marks.h"
 #include "core/academics/resultsbyclass.h"
-#include "core/academics/rosters.h"
 #include "core/store/stores.h"
 #include "core/util/numeric.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -23,61 +26,108 @@ struct Counting {
     bool papered;
 };
 
-// One subject taught in the school, with how its paper codes map to the
-// mark slots of a cell: slot 0 is the mark without paper code, slot 1 + i
-// the first paper bearing the code of paper i.
-struct SubjectSlot {
-    QString id;
-    QString name;
-    QList<SubjectPaper> papers;
+// How the paper codes of a subject of the table map to the mark slots of a
+// cell: slot 0 is the mark without paper code, slot 1 + i the first paper
+// bearing the code of paper i.
+struct PaperSlots {
     QVarLengthArray<qint32, 4> paperTexts; // the codes' numbers in the mark store
     QVarLengthArray<int, 4> slotOfPaper;
+    size_t width = 1; // slots per cell: the papers and the mark without code
+    size_t block = 0; // where the subject's marks begin in the engine's index
 };
 
-// A mark that a term result may read, filed under its (student, subject) cell.
-struct Hit {
-    qint32 counting; // index into the counting assessments
-    qint32 slot;
-    double score;
-};
+// round1(x) is tenthsOf(x) / 10.0: the same floor, worked out without a
+// library call for every value a result can hold. The engine rounds tens of
+// thousands of values per call.
+inline double tenthsOf(double x) {
+    const double t = x * 10.0 + 0.5;
+    if (!(std::fabs(t) < 1e15))
+        return std::floor(t);
+    const auto k = double(qint64(t));
+    return k > t ? k - 1 : k;
+}
 
-// gradeWithScale of every one-decimal value from 0 to 100, worked out once
-// each: results only ever grade rounded percentages.
-class GradeTable {
+// k / 10.0 for the tenths of every percentage from 0 to 100, worked out by
+// the compiler: a look-up costs less than a division.
+constexpr auto kTenths = [] {
+    std::array<double, 1001> out{};
+    for (size_t k = 0; k < out.size(); ++k)
+        out[k] = double(k) / 10.0;
+    return out;
+}();
+
+inline double fromTenths(double tenths) {
+    return tenths >= 0 && tenths <= 1000 ? kTenths[size_t(tenths)] : tenths / 10.0;
+}
+
+// The index in `grades` of gradeWithScale of a rounded percentage. Each
+// one-decimal value from 0 to 100 is looked up once, and the scale is read
+// once for all the values between two cut-offs: the band it picks depends
+// only on which cut-offs a value reaches. Equal grades share one entry.
+class GradeIndex {
 public:
-    explicit GradeTable(const GradingScale& scale)
+    GradeIndex(const GradingScale& scale, QList<GradeResult>& grades)
         : m_scale(scale)
-        , m_grades(1001) {}
+        , m_grades(grades)
+        , m_byTenth(1001, -1) {
+        const QList<GradeBand> bands =
+            scale.bands.isEmpty() ? fallbackGradingScale().bands : scale.bands;
+        for (const GradeBand& band : bands)
+            if (std::isfinite(band.minScore))
+                m_cutOffs.push_back(band.minScore);
+        std::sort(m_cutOffs.begin(), m_cutOffs.end());
+        m_cutOffs.erase(std::unique(m_cutOffs.begin(), m_cutOffs.end()), m_cutOffs.end());
+        m_byStep.assign(m_cutOffs.size() + 1, -1);
+    }
 
-    const GradeResult& operator()(double value) {
-        if (!std::isfinite(value)) {
-            m_other = gradeWithScale(m_scale, value);
-            return m_other;
-        }
-        const double clamped = std::clamp(value, 0.0, 100.0);
-        const auto tenths = long(clamped * 10 + 0.5);
-        if (tenths / 10.0 != clamped) {
-            m_other = gradeWithScale(m_scale, value);
-            return m_other;
-        }
-        std::optional<GradeResult>& g = m_grades[size_t(tenths)];
-        if (!g)
-            g = gradeWithScale(m_scale, clamped);
-        return *g;
+    // For value = tenths / 10.0, its tenths already known.
+    qint32 ofRounded(double tenths, double value) {
+        if (tenths >= 0 && tenths <= 1000)
+            if (const qint32 at = m_byTenth[size_t(tenths)]; at >= 0)
+                return at;
+        return lookUp(tenths, value);
     }
 
 private:
+    qint32 lookUp(double tenths, double value) {
+        if (!(tenths >= 0 && tenths <= 1000))
+            return indexOf(gradeWithScale(m_scale, value));
+        const auto step = size_t(std::upper_bound(m_cutOffs.cbegin(), m_cutOffs.cend(), value) -
+                                 m_cutOffs.cbegin());
+        qint32& grade = m_byStep[step];
+        if (grade < 0)
+            grade = indexOf(gradeWithScale(m_scale, value));
+        m_byTenth[size_t(tenths)] = grade;
+        return grade;
+    }
+
+    qint32 indexOf(const GradeResult& grade) {
+        const qsizetype at = m_grades.indexOf(grade);
+        if (at >= 0)
+            return qint32(at);
+        m_grades.append(grade);
+        return qint32(m_grades.size() - 1);
+    }
+
     const GradingScale& m_scale;
-    std::vector<std::optional<GradeResult>> m_grades;
-    GradeResult m_other;
+    QList<GradeResult>& m_grades;
+    std::vector<qint32> m_byTenth;
+    std::vector<double> m_cutOffs; // the finite ones, ascending, each once
+    std::vector<qint32> m_byStep;  // by how many cut-offs a value reaches
 };
 
-// One allocation of a stream: its subject's slot and its teacher.
+// One allocation of a stream: its subject and teacher in the table.
 struct Taught {
-    int subject;
-    QString teacherId;
-    QString teacherName;
+    qint32 subject;
+    qint32 teacher;
 };
+
+// Whether mean a goes before mean b: higher first, and a mean that is not a
+// number after every number, so that sorting has a strict order whatever
+// the data holds.
+bool ranksBefore(double a, double b) {
+    return a > b || (std::isnan(b) && !std::isnan(a));
+}
 
 // Competition ranks of results already sorted by mean, highest first.
 template <typename Mean, typename Assign> void rank(qsizetype count, Mean meanAt, Assign assign) {
@@ -89,6 +139,38 @@ template <typename Mean, typename Assign> void rank(qsizetype count, Mean meanAt
     }
 }
 
+// Equal texts, told cheaply when both share their data, as copies of one
+// text do.
+bool sameText(const QString& a, const QString& b) {
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
+// Whether texts equal one text, remembering the data of the last text found
+// equal and of the last found different: the register's texts are mostly
+// copies of a few, which are then told apart without reading them.
+class TextMatch {
+public:
+    explicit TextMatch(const QString& text)
+        : m_text(text) {}
+
+    bool operator()(const QString& text) {
+        if (text.size() != m_text.size())
+            return false;
+        if (text.constData() == m_equal)
+            return true;
+        if (text.constData() == m_different)
+            return false;
+        const bool equal = text == m_text;
+        (equal ? m_equal : m_different) = text.constData();
+        return equal;
+    }
+
+private:
+    const QString& m_text;
+    const QChar* m_equal = nullptr;
+    const QChar* m_different = nullptr;
+};
+
 class TermEngine {
 public:
     TermEngine(const Stores& stores, const QString& schoolId, const QString& termId)
@@ -96,313 +178,456 @@ public:
         , m_schoolId(schoolId)
         , m_all(assessments(stores, schoolId, termId))
         , m_scale(gradingScale(stores, schoolId))
-        , m_rosters(stores, schoolId)
         , m_marks(markStore(stores)) {
         for (const Assessment& a : std::as_const(m_all))
             if (!a.practiceOnly.value_or(false))
                 m_counting.push_back({&a, isPapered(a)});
     }
 
-    QList<StudentTermResult> run() {
+    TermResults run() {
         const QList<Stream> streams = streamsOf(m_stores, m_schoolId);
-        QHash<QString, QList<TeachingAllocation>> byStream;
-        for (const TeachingAllocation& a : teachingAllocations(m_stores, m_schoolId))
-            byStream[a.streamId].append(a);
+        const QList<TeachingAllocation> allocations = teachingAllocations(m_stores, m_schoolId);
+        QHash<QString, qsizetype> streamAt;
+        for (qsizetype i = 0; i < streams.size(); ++i)
+            if (!streamAt.contains(streams.at(i).id))
+                streamAt.insert(streams.at(i).id, i);
+        // Streams sharing an id share its allocations, as a lookup by id gives.
+        std::vector<std::vector<const TeachingAllocation*>> byStream(size_t(streams.size()));
+        for (const TeachingAllocation& a : allocations)
+            if (const auto it = streamAt.constFind(a.streamId); it != streamAt.cend())
+                byStream[size_t(*it)].push_back(&a);
+        std::vector<std::vector<Taught>> taught(size_t(streams.size()));
+        for (qsizetype i = 0; i < streams.size(); ++i)
+            for (const TeachingAllocation* a : byStream[size_t(streamAt.value(streams.at(i).id))])
+                taught[size_t(i)].push_back({subjectOf(a->subjectId), teacherOf(a->staffId)});
+        // Every teacher's name from one pass over the staff: the first of an id.
+        std::vector<bool> named(size_t(m_out.teachers.size()), false);
+        for (const StaffMember& m : m_stores.staff.members)
+            if (const auto it = m_teacherAt.constFind(m.id); it != m_teacherAt.cend())
+                if (!named[size_t(*it)]) {
+                    named[size_t(*it)] = true;
+                    m_out.teachers[*it].name = m.name;
+                }
         QHash<QString, QString> classNames;
         for (const SchoolClass& c : classesOf(m_stores, m_schoolId))
             if (!classNames.contains(c.id))
                 classNames.insert(c.id, c.name);
-        QHash<QString, QString> staffNames;
-        for (const StaffMember& m : m_stores.staff.members)
-            if (!staffNames.contains(m.id))
-                staffNames.insert(m.id, m.name);
 
-        for (const Stream& stream : streams)
-            for (const TeachingAllocation& a : byStream.value(stream.id))
-                subjectSlot(a.subjectId);
-        // One slot per student of the rosters, in output order; the same id
-        // on two rosters shares its slot, as marks are filed by student id.
-        std::vector<int> entrySlots;
+        const std::vector<std::vector<qint32>> rosters = rostersOf(streams);
+        // A slot per student of the rosters with marks in the store; the same
+        // id on two rosters shares its slot, as marks are filed by student id.
+        // Students without any mark have none (-1).
         m_studentOf.assign(size_t(m_marks.texts.size()), -1);
-        for (const Stream& stream : streams)
-            for (const Student* s : m_rosters.roster(stream.name)) {
-                const qint32 t = m_marks.find(s->id);
-                if (t < 0) {
-                    entrySlots.push_back(m_studentCount++);
-                    continue;
-                }
-                if (m_studentOf[size_t(t)] < 0)
+        std::vector<std::vector<qint32>> slotsOf(rosters.size());
+        qsizetype subjectResults = 0;
+        for (size_t i = 0; i < rosters.size(); ++i) {
+            subjectResults += qsizetype(rosters[i].size() * taught[i].size());
+            slotsOf[i].reserve(rosters[i].size());
+            for (const qint32 s : rosters[i]) {
+                const qint32 t = m_marks.find(m_out.registered(s).id);
+                if (t >= 0 && m_studentOf[size_t(t)] < 0)
                     m_studentOf[size_t(t)] = m_studentCount++;
-                entrySlots.push_back(m_studentOf[size_t(t)]);
+                slotsOf[i].push_back(t < 0 ? -1 : m_studentOf[size_t(t)]);
             }
+        }
         indexMarks();
-        size_t entry = 0;
 
-        QList<StudentTermResult> out;
+        m_out.subjectResults.reserve(subjectResults);
+        qsizetype papers = 0;
+        for (size_t i = 0; i < rosters.size(); ++i)
+            for (const Taught& t : taught[i])
+                papers += qsizetype(rosters[i].size()) * m_out.subjects.at(t.subject).papers.size();
+        m_out.paperResults.reserve(papers);
         qsizetype everyone = 0;
-        for (const Stream& stream : streams)
-            everyone += m_rosters.roster(stream.name).size();
-        out.reserve(everyone);
-        for (const Stream& stream : streams) {
-            const QList<const Student*>& roster = m_rosters.roster(stream.name);
-            std::vector<Taught> taught;
-            for (const TeachingAllocation& a : byStream.value(stream.id))
-                taught.push_back({m_subjectSlots.value(a.subjectId), a.staffId,
-                                  staffNames.value(a.staffId, a.staffId)});
+        for (const std::vector<qint32>& roster : rosters)
+            everyone += qsizetype(roster.size());
+        m_out.students.reserve(everyone);
+        m_out.streamNames.reserve(streams.size());
+        for (qsizetype i = 0; i < streams.size(); ++i) {
+            const Stream& stream = streams.at(i);
+            const std::vector<qint32>& roster = rosters[size_t(i)];
+            const std::vector<Taught>& teaching = taught[size_t(i)];
             const auto className = classNames.constFind(stream.classId);
-            std::vector<StudentTermResult> results(size_t(roster.size()));
-            for (qsizetype n = 0; n < roster.size(); ++n) {
-                const Student* s = roster.at(n);
-                StudentTermResult& r = results[size_t(n)];
-                r.studentId = s->id;
-                r.studentName = s->name;
-                r.admissionNo = s->admissionNo;
-                r.className = className == classNames.cend() ? s->className : *className;
-                r.streamName = stream.name;
+            m_out.streamNames.append(stream.name);
+            // The stream's sums, worked out one allocation at a time; then
+            // each student's results, side by side.
+            sumStream(teaching, slotsOf[size_t(i)]);
+            std::vector<TermStudentResult> results(roster.size());
+            for (size_t n = 0; n < roster.size(); ++n) {
+                TermStudentResult& r = results[n];
+                r.student = roster[n];
+                r.className = className == classNames.cend() ? m_out.registered(r.student).className
+                                                             : *className;
+                r.stream = qint32(i);
                 r.streamSize = int(roster.size());
-                const int student = entrySlots[entry++];
+                r.firstSubject = qint32(m_out.subjectResults.size());
+                r.subjectCount = qint32(teaching.size());
                 double sum = 0;
                 int withPct = 0;
-                r.subjects.resize(qsizetype(taught.size()));
-                SubjectTermResult* subject = r.subjects.data();
-                for (const Taught& t : taught) {
-                    *subject = subjectResult(student, t);
-                    if (subject->pct) {
-                        sum += *subject->pct;
+                for (size_t k = 0; k < teaching.size(); ++k) {
+                    const TermSubjectResult& subject = subjectResult(n, k, teaching[k]);
+                    if (subject.pct) {
+                        sum += *subject.pct;
                         ++withPct;
                     }
-                    ++subject;
                 }
-                r.total = round1(sum);
-                r.mean = withPct > 0 ? round1(r.total / withPct) : 0;
-                r.meanGrade = m_grade(r.mean);
+                r.total = tenthsOf(sum) / 10.0;
+                if (withPct > 0) {
+                    const double tenths = tenthsOf(r.total / withPct);
+                    r.mean = fromTenths(tenths);
+                    r.meanGrade = m_grade.ofRounded(tenths, r.mean);
+                } else {
+                    r.mean = 0;
+                    r.meanGrade = m_grade.ofRounded(0, 0);
+                }
             }
-            std::vector<qsizetype> order(results.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-                return results[a].mean > results[b].mean;
+            // Best first; equal means in the roster's order: by name in the
+            // register's collation, then in register order. Names are compared
+            // only between equal means, which are few.
+            std::vector<std::pair<double, qsizetype>> order(results.size());
+            for (size_t n = 0; n < results.size(); ++n)
+                order[n] = {results[n].mean, qsizetype(n)};
+            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+                if (ranksBefore(a.first, b.first) || ranksBefore(b.first, a.first))
+                    return ranksBefore(a.first, b.first);
+                if (const int c =
+                        collator().compare(m_out.registered(roster[size_t(a.second)]).name,
+                                           m_out.registered(roster[size_t(b.second)]).name);
+                    c != 0)
+                    return c < 0;
+                return a.second < b.second;
             });
             rank(
-                qsizetype(order.size()), [&](qsizetype i) { return results[order[i]].mean; },
-                [&](qsizetype i, int position) { results[order[i]].positionInStream = position; });
-            for (qsizetype i : order)
-                out.append(std::move(results[i]));
+                qsizetype(order.size()), [&](qsizetype k) { return order[size_t(k)].first; },
+                [&](qsizetype k, int position) {
+                    results[size_t(order[size_t(k)].second)].positionInStream = position;
+                });
+            for (const auto& [mean, n] : order)
+                m_out.students.append(std::move(results[size_t(n)]));
         }
-        rankClasses(out);
-        return out;
+        rankClasses();
+        return std::move(m_out);
     }
 
 private:
-    void subjectSlot(const QString& subjectId) {
-        if (m_subjectSlots.contains(subjectId))
-            return;
-        SubjectSlot slot;
-        slot.id = subjectId;
-        slot.name = subjectId;
+    // Active students of each stream name, in register order. The results
+    // hold the register they point into.
+    std::vector<std::vector<qint32>> rostersOf(const QList<Stream>& streams) {
+        // Reading the register once builds its synthetic part (no student has
+        // an empty school, so nothing is compared but lengths).
+        studentById(m_stores, QString(), QString());
+        m_out.registerBase = m_stores.students.base;
+        m_out.registerSynthetic = m_stores.students.synthetic;
+        QHash<QString, qsizetype> nameAt;
+        std::vector<std::vector<qint32>> byName;
+        for (const Stream& stream : streams)
+            if (!nameAt.contains(stream.name)) {
+                nameAt.insert(stream.name, qsizetype(byName.size()));
+                byName.emplace_back();
+            }
+        const QString active = u"active"_s;
+        TextMatch ofSchool(m_schoolId);
+        TextMatch isActive(active);
+        const QString* lastStream = nullptr;
+        qsizetype lastAt = -1;
+        qint32 index = -1;
+        for (const QList<Student>* part : {&m_out.registerBase, &m_out.registerSynthetic})
+            for (const Student& s : *part) {
+                ++index;
+                if (!ofSchool(s.schoolId) || !isActive(s.status))
+                    continue;
+                // Students of one stream mostly follow each other.
+                if (!lastStream || !sameText(s.stream, *lastStream)) {
+                    lastStream = &s.stream;
+                    lastAt = nameAt.value(s.stream, -1);
+                }
+                if (lastAt >= 0)
+                    byName[size_t(lastAt)].push_back(index);
+            }
+        std::vector<std::vector<qint32>> out;
+        out.reserve(size_t(streams.size()));
+        for (const Stream& stream : streams)
+            out.push_back(byName[size_t(nameAt.value(stream.name))]);
+        return out;
+    }
+
+    const QCollator& collator() {
+        if (!m_collator)
+            m_collator.emplace(QLocale(QLocale::English, QLocale::Kenya));
+        return *m_collator;
+    }
+
+    qint32 teacherOf(const QString& staffId) {
+        if (const auto it = m_teacherAt.constFind(staffId); it != m_teacherAt.cend())
+            return *it;
+        const auto at = qint32(m_out.teachers.size());
+        m_teacherAt.insert(staffId, at);
+        m_out.teachers.append({staffId, staffId});
+        return at;
+    }
+
+    qint32 subjectOf(const QString& subjectId) {
+        if (const auto it = m_subjectAt.constFind(subjectId); it != m_subjectAt.cend())
+            return *it;
+        TermSubject subject{subjectId, subjectId, {}};
         for (const Subject& s : m_stores.subjects.subjects)
             if (s.id == subjectId) {
-                slot.name = s.name;
+                subject.name = s.name;
                 // papersFor: the papers of the school's own subject.
                 if (s.schoolId == m_schoolId) {
-                    slot.papers = s.papers.value_or(QList<SubjectPaper>{});
+                    subject.papers = s.papers.value_or(QList<SubjectPaper>{});
                     break;
                 }
             }
-        for (qsizetype i = 0; i < slot.papers.size(); ++i) {
+        PaperSlots slots;
+        for (qsizetype i = 0; i < subject.papers.size(); ++i) {
             // The first paper bearing this code holds its mark.
             qsizetype first = i;
             for (qsizetype j = 0; j < i; ++j)
-                if (slot.papers.at(j).code == slot.papers.at(i).code) {
+                if (subject.papers.at(j).code == subject.papers.at(i).code) {
                     first = j;
                     break;
                 }
-            slot.slotOfPaper.append(int(first) + 1);
-            slot.paperTexts.append(-1);
+            slots.slotOfPaper.append(int(first) + 1);
+            slots.paperTexts.append(-1);
         }
-        m_subjectSlots.insert(subjectId, int(m_subjects.size()));
-        m_subjects.push_back(std::move(slot));
+        const auto at = qint32(m_out.subjects.size());
+        m_subjectAt.insert(subjectId, at);
+        m_out.subjects.append(std::move(subject));
+        m_paperSlots.push_back(std::move(slots));
+        return at;
     }
 
-    int slotsPerCell() const {
-        int most = 0;
-        for (const SubjectSlot& s : m_subjects)
-            most = std::max(most, int(s.papers.size()));
-        return most + 1;
-    }
-
-    // Files the school's marks of the counting assessments under their cells,
-    // keeping store order inside each cell so that a later mark of the same
-    // key replaces an earlier one.
+    // Files the school's marks of the counting assessments in one pass over
+    // the store under their key (subject, assessment, student, slot), so that
+    // the marks of one sheet lie side by side; a later mark of the same key
+    // replaces an earlier one.
     void indexMarks() {
         const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
-        m_slots = slotsPerCell();
-        const qsizetype cells = qsizetype(m_studentCount) * qsizetype(m_subjects.size());
-        m_cellStart.assign(size_t(cells) + 1, 0);
-        if (school < 0 || cells == 0 || m_counting.empty())
+        const size_t subjects = size_t(m_out.subjects.size());
+        size_t keys = 0;
+        for (size_t j = 0; j < subjects; ++j) {
+            PaperSlots& slots = m_paperSlots[j];
+            slots.width = size_t(slots.slotOfPaper.size()) + 1;
+            slots.block = keys;
+            keys += m_counting.size() * size_t(m_studentCount) * slots.width;
+        }
+        if (school < 0 || keys == 0)
             return;
+        m_present.assign(keys, 0);
+        // Only the keys marked present are ever read.
+        m_scores.reset(new double[keys]);
 
         std::vector<qint32> countingOf(size_t(st.texts.size()), -1);
-        const std::vector<qint32>& studentOf = m_studentOf;
         std::vector<qint32> subjectOf(size_t(st.texts.size()), -1);
         for (size_t c = 0; c < m_counting.size(); ++c)
             if (const qint32 t = st.find(m_counting[c].assessment->id); t >= 0)
                 countingOf[size_t(t)] = qint32(c);
-        for (size_t j = 0; j < m_subjects.size(); ++j) {
-            SubjectSlot& s = m_subjects[j];
+        for (size_t j = 0; j < subjects; ++j) {
+            const TermSubject& s = m_out.subjects.at(qsizetype(j));
             if (const qint32 t = st.find(s.id); t >= 0)
                 subjectOf[size_t(t)] = qint32(j);
+            PaperSlots& slots = m_paperSlots[j];
             for (qsizetype i = 0; i < s.papers.size(); ++i)
-                s.paperTexts[i] = st.find(s.papers.at(i).code);
+                slots.paperTexts[i] = st.find(s.papers.at(i).code);
         }
 
-        // Two passes over the rows: count each cell's marks, then file them
-        // in store order, each cell's marks side by side.
-        const auto cellOf = [&](const MarkRow& row, qint32& c, qint32& slot) -> qsizetype {
+        for (const MarkRow& row : st.rows) {
             // Most rows belong to other terms: that test comes first.
-            c = countingOf[size_t(row.assessment)];
+            const qint32 c = countingOf[size_t(row.assessment)];
             if (c < 0 || row.school != school)
-                return -1;
-            const qint32 s = studentOf[size_t(row.student)];
+                continue;
+            const qint32 s = m_studentOf[size_t(row.student)];
             const qint32 j = subjectOf[size_t(row.subject)];
             if (s < 0 || j < 0)
-                return -1;
-            slot = 0;
+                continue;
+            const PaperSlots& slots = m_paperSlots[size_t(j)];
+            size_t slot = 0;
             if (row.paper >= 0) {
-                const SubjectSlot& subject = m_subjects[size_t(j)];
-                slot = -1;
-                for (qsizetype i = 0; i < subject.paperTexts.size() && slot < 0; ++i)
-                    if (subject.paperTexts[i] == row.paper)
-                        slot = qint32(i) + 1;
-                if (slot < 0)
-                    return -1; // a code the subject has no paper for is never read
+                for (qsizetype i = 0; i < slots.paperTexts.size() && slot == 0; ++i)
+                    if (slots.paperTexts[i] == row.paper)
+                        slot = size_t(i) + 1;
+                if (slot == 0)
+                    continue; // a code the subject has no paper for is never read
             }
-            return qsizetype(s) * qsizetype(m_subjects.size()) + j;
-        };
-        qint32 c = 0;
-        qint32 slot = 0;
-        for (const MarkRow& row : st.rows)
-            if (const qsizetype cell = cellOf(row, c, slot); cell >= 0)
-                ++m_cellStart[size_t(cell) + 1];
-        std::partial_sum(m_cellStart.begin(), m_cellStart.end(), m_cellStart.begin());
-        m_hits.resize(size_t(m_cellStart.back()));
-        std::vector<qsizetype> next(m_cellStart.begin(), m_cellStart.end() - 1);
-        for (const MarkRow& row : st.rows)
-            if (const qsizetype cell = cellOf(row, c, slot); cell >= 0)
-                m_hits[size_t(next[size_t(cell)]++)] = {c, slot, row.score};
-
-        m_scratch.assign(m_counting.size() * size_t(m_slots), 0);
-        m_stamp.assign(m_counting.size() * size_t(m_slots), 0);
+            const size_t at = blockOf(size_t(j), size_t(c)) + size_t(s) * slots.width + slot;
+            m_present[at] = 1;
+            m_scores[at] = row.score;
+        }
     }
 
-    SubjectTermResult subjectResult(int studentSlot, const Taught& taught) {
-        const SubjectSlot& subject = m_subjects[size_t(taught.subject)];
-        const qsizetype cell =
-            qsizetype(studentSlot) * qsizetype(m_subjects.size()) + taught.subject;
-        const qsizetype begin = m_cellStart.empty() ? 0 : m_cellStart[size_t(cell)];
-        const qsizetype end = m_cellStart.empty() ? 0 : m_cellStart[size_t(cell) + 1];
-        if (begin == end)
-            return {subject.id,
-                    subject.name,
-                    std::nullopt,
-                    std::nullopt,
-                    taught.teacherId,
-                    taught.teacherName,
-                    0,
-                    std::nullopt};
+    // Where the marks of one subject in one assessment begin: each student
+    // has the subject's width of slots there.
+    size_t blockOf(size_t subject, size_t counting) const {
+        const PaperSlots& slots = m_paperSlots[subject];
+        return slots.block + counting * size_t(m_studentCount) * slots.width;
+    }
 
-        // The cell's marks by (assessment, slot), the last one winning; the
-        // stamp tells this cell's values from those left by earlier cells.
-        ++m_generation;
-        QVarLengthArray<qint32, 16> touched;
-        for (qsizetype h = begin; h < end; ++h) {
-            const Hit& hit = m_hits[size_t(h)];
-            const size_t row = size_t(hit.counting) * size_t(m_slots);
-            bool seen = false;
-            for (int q = 0; q < m_slots && !seen; ++q)
-                seen = m_stamp[row + size_t(q)] == m_generation;
-            if (!seen) {
-                // Kept in assessment order; marks mostly come in that order already.
-                qsizetype at = touched.size();
-                touched.append(hit.counting);
-                for (; at > 0 && touched[at - 1] > hit.counting; --at)
-                    std::swap(touched[at - 1], touched[at]);
-            }
-            m_scratch[row + size_t(hit.slot)] = hit.score;
-            m_stamp[row + size_t(hit.slot)] = m_generation;
+    // Each student's sums over the assessments of every allocation of a
+    // stream, in assessment order: the student with slot studentSlots[n] has
+    // those of allocation k at m_sums[n * allocations + k], and those of its
+    // papers from m_paperSums[n * m_papersPerStudent + m_firstPaper[k]]. What
+    // assessmentPercentWith works out is written out here one assessment at
+    // a time for all the students, with each paper's percentage worked out
+    // once for both the subject's and the paper's own figure.
+    void sumStream(const std::vector<Taught>& teaching, const std::vector<qint32>& studentSlots) {
+        const size_t allocations = teaching.size();
+        const size_t students = studentSlots.size();
+        m_firstPaper.clear();
+        m_papersPerStudent = 0;
+        for (const Taught& t : teaching) {
+            m_firstPaper.push_back(m_papersPerStudent);
+            m_papersPerStudent += size_t(m_out.subjects.at(t.subject).papers.size());
         }
+        m_sums.assign(students * allocations, {});
+        m_paperSums.assign(students * m_papersPerStudent, {});
+        const size_t countings = m_present.empty() ? 0 : m_counting.size();
+        const quint8* present = m_present.data();
+        const double* scores = m_scores.get();
 
-        const auto markAt = [&](qint32 c, int slot) -> std::optional<double> {
-            const size_t at = size_t(c) * size_t(m_slots) + size_t(slot);
-            if (m_stamp[at] != m_generation)
-                return std::nullopt;
-            return m_scratch[at];
-        };
-        const QList<SubjectPaper> none;
-        double acc = 0;
-        double wsum = 0;
-        int counted = 0;
-        QVarLengthArray<double, 4> paperSum(subject.papers.size(), 0.0);
-        QVarLengthArray<double, 4> paperWeight(subject.papers.size(), 0.0);
-        for (const qint32 c : touched) {
-            const Counting& counting = m_counting[size_t(c)];
-            const Assessment& a = *counting.assessment;
-            const QList<SubjectPaper>& papers = counting.papered ? subject.papers : none;
-            const std::optional<double> p =
-                assessmentPercentWith(papers, a.maxScore, [&](qsizetype i) {
-                    return markAt(c, i < 0 ? 0 : subject.slotOfPaper[i]);
-                });
-            if (!p)
-                continue;
-            acc += *p * a.weight;
-            wsum += a.weight;
-            ++counted;
-            for (qsizetype i = 0; i < papers.size(); ++i) {
-                const std::optional<double> mark = markAt(c, subject.slotOfPaper[i]);
-                if (!mark || !std::isfinite(*mark) || papers.at(i).maxScore <= 0)
+        for (size_t k = 0; k < allocations; ++k) {
+            const TermSubject& subject = m_out.subjects.at(teaching[k].subject);
+            const PaperSlots& slots = m_paperSlots[size_t(teaching[k].subject)];
+            const auto paperCount = size_t(subject.papers.size());
+            struct PaperStep {
+                size_t slot; // 0 for a paper with a maximum of 0 or less: never read
+                double maxScore;
+                double weight;
+            };
+            QVarLengthArray<PaperStep, 4> papers;
+            for (size_t i = 0; i < paperCount; ++i) {
+                const SubjectPaper& paper = subject.papers.at(qsizetype(i));
+                papers.append({paper.maxScore <= 0 ? 0 : size_t(slots.slotOfPaper[qsizetype(i)]),
+                               paper.maxScore, paper.weight});
+            }
+            QVarLengthArray<double, 4> paperPct(qsizetype(paperCount), 0.0);
+            QVarLengthArray<bool, 4> paperFound(qsizetype(paperCount), false);
+
+            for (size_t c = 0; c < countings; ++c) {
+                const Counting& counting = m_counting[c];
+                const double maxScore = counting.assessment->maxScore;
+                const double weight = counting.assessment->weight;
+                const size_t block = blockOf(size_t(teaching[k].subject), c);
+                // The mark without paper code is read unless maxScore <= 0.
+                const bool single = !(maxScore <= 0);
+                if (!counting.papered || paperCount == 0) {
+                    if (!single)
+                        continue;
+                    for (size_t n = 0; n < students; ++n) {
+                        if (studentSlots[n] < 0)
+                            continue;
+                        const size_t at = block + size_t(studentSlots[n]) * slots.width;
+                        if (!present[at] || !std::isfinite(scores[at]))
+                            continue;
+                        const double p = scores[at] / maxScore * 100;
+                        Sums& sums = m_sums[n * allocations + k];
+                        sums.acc += p * weight;
+                        sums.weight += weight;
+                        ++sums.counted;
+                    }
                     continue;
-                paperSum[i] += *mark / papers.at(i).maxScore * 100 * a.weight;
-                paperWeight[i] += a.weight;
-            }
-        }
-        std::optional<double> pct;
-        std::optional<GradeResult> grade;
-        if (wsum > 0) {
-            pct = round1(acc / wsum);
-            grade = m_grade(*pct);
-        }
-        std::optional<QList<PaperResult>> paperResults;
-        for (qsizetype i = 0; i < subject.papers.size(); ++i)
-            if (paperWeight[i] > 0) {
-                if (!paperResults) {
-                    paperResults.emplace();
-                    paperResults->reserve(subject.papers.size());
                 }
-                const SubjectPaper& paper = subject.papers.at(i);
-                paperResults->append({paper.code, paper.name, round1(paperSum[i] / paperWeight[i]),
-                                      paper.description});
+                for (size_t n = 0; n < students; ++n) {
+                    if (studentSlots[n] < 0)
+                        continue;
+                    const size_t row = block + size_t(studentSlots[n]) * slots.width;
+                    double sum = 0;
+                    double weights = 0;
+                    bool anyPaper = false;
+                    for (size_t i = 0; i < paperCount; ++i) {
+                        const PaperStep& paper = papers[qsizetype(i)];
+                        const size_t at = row + paper.slot;
+                        paperFound[qsizetype(i)] =
+                            paper.slot != 0 && present[at] && std::isfinite(scores[at]);
+                        if (!paperFound[qsizetype(i)])
+                            continue;
+                        paperPct[qsizetype(i)] = scores[at] / paper.maxScore * 100;
+                        sum += paperPct[qsizetype(i)] * paper.weight;
+                        weights += paper.weight;
+                        anyPaper = true;
+                    }
+                    double p = 0;
+                    if (weights > 0)
+                        p = sum / weights;
+                    else if (single && present[row] && std::isfinite(scores[row]))
+                        p = scores[row] / maxScore * 100;
+                    else
+                        continue;
+                    Sums& sums = m_sums[n * allocations + k];
+                    sums.acc += p * weight;
+                    sums.weight += weight;
+                    ++sums.counted;
+                    if (!anyPaper)
+                        continue;
+                    PaperSums* paperSums =
+                        m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
+                    for (size_t i = 0; i < paperCount; ++i)
+                        if (paperFound[qsizetype(i)]) {
+                            paperSums[i].sum += paperPct[qsizetype(i)] * weight;
+                            paperSums[i].weight += weight;
+                        }
+                }
             }
-        return {subject.id,       subject.name,       std::move(pct), std::move(grade),
-                taught.teacherId, taught.teacherName, counted,        std::move(paperResults)};
+        }
+    }
+
+    // The result of allocation k for student n of the stream last summed,
+    // added to the table.
+    const TermSubjectResult& subjectResult(size_t n, size_t k, const Taught& taught) {
+        const size_t allocations = m_firstPaper.size();
+        const Sums& sums = m_sums[n * allocations + k];
+        TermSubjectResult out;
+        out.subject = taught.subject;
+        out.teacher = taught.teacher;
+        out.assessmentsCounted = sums.counted;
+        if (sums.weight > 0) {
+            const double tenths = tenthsOf(sums.acc / sums.weight);
+            out.pct = fromTenths(tenths);
+            out.grade = m_grade.ofRounded(tenths, *out.pct);
+        }
+        out.firstPaper = qint32(m_out.paperResults.size());
+        const PaperSums* paperSums = m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
+        const qsizetype paperCount = m_out.subjects.at(taught.subject).papers.size();
+        for (qsizetype i = 0; i < paperCount; ++i)
+            if (paperSums[i].weight > 0)
+                m_out.paperResults.append(
+                    {qint32(i), fromTenths(tenthsOf(paperSums[i].sum / paperSums[i].weight))});
+        out.paperCount = qint32(m_out.paperResults.size()) - out.firstPaper;
+        m_out.subjectResults.append(out);
+        return m_out.subjectResults.constLast();
     }
 
     // Class positions rank every stream of the class together; the output
     // order stays as it is.
-    void rankClasses(QList<StudentTermResult>& out) const {
+    void rankClasses() {
+        QList<TermStudentResult>& out = m_out.students;
         QHash<QString, std::vector<qsizetype>> byClass;
-        for (qsizetype i = 0; i < out.size(); ++i)
-            byClass[out.at(i).className].push_back(i);
+        const QString* lastClass = nullptr;
+        std::vector<qsizetype>* members = nullptr;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            // The students of a stream mostly share their class name's text.
+            if (!lastClass || !sameText(out.at(i).className, *lastClass)) {
+                lastClass = &out.at(i).className;
+                members = &byClass[*lastClass];
+            }
+            members->push_back(i);
+        }
+        std::vector<std::pair<double, qsizetype>> ranked;
         for (const SchoolClass& c : classesOf(m_stores, m_schoolId)) {
-            std::vector<qsizetype> members = byClass.value(c.name);
-            std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
-                return out.at(a).mean > out.at(b).mean;
+            // By mean, equal means in output order.
+            ranked.clear();
+            for (const qsizetype i : byClass.value(c.name))
+                ranked.emplace_back(out.at(i).mean, i);
+            std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+                return ranksBefore(a.first, b.first);
             });
             rank(
-                qsizetype(members.size()), [&](qsizetype i) { return out.at(members[i]).mean; },
+                qsizetype(ranked.size()), [&](qsizetype i) { return ranked[size_t(i)].first; },
                 [&](qsizetype i, int position) {
-                    StudentTermResult& r = out[members[i]];
+                    TermStudentResult& r = out[ranked[size_t(i)].second];
                     r.positionInClass = position;
-                    r.classSize = int(members.size());
+                    r.classSize = int(ranked.size());
                 });
         }
     }
@@ -411,20 +636,33 @@ private:
     const QString m_schoolId;
     const QList<Assessment> m_all;
     const GradingScale m_scale;
-    GradeTable m_grade{m_scale};
-    const SchoolRosters m_rosters;
+    TermResults m_out;
+    GradeIndex m_grade{m_scale, m_out.grades};
+    std::optional<QCollator> m_collator;
     std::vector<Counting> m_counting;
-    std::vector<SubjectSlot> m_subjects;
-    QHash<QString, int> m_subjectSlots;
+    std::vector<PaperSlots> m_paperSlots; // beside m_out.subjects
+    QHash<QString, qint32> m_subjectAt;
+    QHash<QString, qint32> m_teacherAt;
     const MarkStore& m_marks;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
-    int m_studentCount = 0;
-    int m_slots = 1;
-    std::vector<qsizetype> m_cellStart;
-    std::vector<Hit> m_hits;
-    std::vector<double> m_scratch;
-    std::vector<quint32> m_stamp;
-    quint32 m_generation = 0;
+    qint32 m_studentCount = 0;
+    // The marks by subject, assessment, student and slot.
+    std::vector<quint8> m_present;
+    // One column's sums, per student of the stream.
+    struct Sums {
+        double acc = 0;
+        double weight = 0;
+        int counted = 0;
+    };
+    struct PaperSums {
+        double sum = 0;
+        double weight = 0;
+    };
+    std::vector<Sums> m_sums;
+    std::vector<PaperSums> m_paperSums;
+    std::vector<size_t> m_firstPaper; // per allocation of the stream
+    size_t m_papersPerStudent = 0;
+    std::unique_ptr<double[]> m_scores;
 };
 
 std::optional<double> roundedMean(const QList<double>& values) {
@@ -435,17 +673,77 @@ std::optional<double> roundedMean(const QList<double>& values) {
 
 } // namespace
 
-QList<StudentTermResult> termResults(const Stores& stores, const QString& schoolId,
-                                     const QString& termId) {
+std::span<const TermSubjectResult> TermResults::subjectsOf(const TermStudentResult& student) const {
+    return {subjectResults.constData() + student.firstSubject, size_t(student.subjectCount)};
+}
+
+std::span<const TermPaperResult> TermResults::papersOf(const TermSubjectResult& subject) const {
+    return {paperResults.constData() + subject.firstPaper, size_t(subject.paperCount)};
+}
+
+qsizetype TermResults::subjectIndex(const QString& subjectId) const {
+    for (qsizetype i = 0; i < subjects.size(); ++i)
+        if (subjects.at(i).id == subjectId)
+            return i;
+    return -1;
+}
+
+StudentTermResult TermResults::record(const TermStudentResult& result) const {
+    StudentTermResult r;
+    const Student& who = student(result);
+    r.studentId = who.id;
+    r.studentName = who.name;
+    r.admissionNo = who.admissionNo;
+    r.className = result.className;
+    r.streamName = streamName(result);
+    r.subjects.reserve(result.subjectCount);
+    for (const TermSubjectResult& s : subjectsOf(result)) {
+        const TermSubject& subject = subjects.at(s.subject);
+        const TermTeacher& teacher = teachers.at(s.teacher);
+        std::optional<GradeResult> grade;
+        if (s.grade >= 0)
+            grade = grades.at(s.grade);
+        std::optional<QList<PaperResult>> papers;
+        if (s.paperCount > 0) {
+            papers.emplace();
+            papers->reserve(s.paperCount);
+            for (const TermPaperResult& p : papersOf(s)) {
+                const SubjectPaper& paper = subject.papers.at(p.paper);
+                papers->append({paper.code, paper.name, p.pct, paper.description});
+            }
+        }
+        r.subjects.append({subject.id, subject.name, s.pct, std::move(grade), teacher.id,
+                           teacher.name, s.assessmentsCounted, std::move(papers)});
+    }
+    r.total = result.total;
+    r.mean = result.mean;
+    r.meanGrade = grades.at(result.meanGrade);
+    r.positionInStream = result.positionInStream;
+    r.streamSize = result.streamSize;
+    r.positionInClass = result.positionInClass;
+    r.classSize = result.classSize;
+    return r;
+}
+
+QList<StudentTermResult> TermResults::records() const {
+    QList<StudentTermResult> out;
+    out.reserve(students.size());
+    for (const TermStudentResult& s : students)
+        out.append(record(s));
+    return out;
+}
+
+TermResults termResults(const Stores& stores, const QString& schoolId, const QString& termId) {
     return TermEngine(stores, schoolId, termId).run();
 }
 
 std::optional<StudentTermResult> studentTermResult(const Stores& stores, const QString& schoolId,
                                                    const QString& studentId,
                                                    const QString& termId) {
-    for (const StudentTermResult& r : termResults(stores, schoolId, termId))
-        if (r.studentId == studentId)
-            return r;
+    const TermResults term = termResults(stores, schoolId, termId);
+    for (const TermStudentResult& s : term.students)
+        if (term.student(s).id == studentId)
+            return term.record(s);
     return std::nullopt;
 }
 
@@ -453,9 +751,10 @@ StreamResults streamResults(const Stores& stores, const QString& schoolId,
                             const QString& streamName, const QString& termId) {
     StreamResults out;
     out.streamName = streamName;
-    for (const StudentTermResult& r : termResults(stores, schoolId, termId))
-        if (r.streamName == streamName)
-            out.students.append(r);
+    const TermResults term = termResults(stores, schoolId, termId);
+    for (const TermStudentResult& s : term.students)
+        if (term.streamName(s) == streamName)
+            out.students.append(term.record(s));
     std::stable_sort(out.students.begin(), out.students.end(),
                      [](const StudentTermResult& a, const StudentTermResult& b) {
                          return a.positionInStream < b.positionInStream;
@@ -474,9 +773,9 @@ StreamResults streamResults(const Stores& stores, const QString& schoolId,
 TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
                                       const QString& staffId, const QString& termId,
                                       const QList<TermOption>& termOptions) {
-    QHash<QString, QList<StudentTermResult>> computed;
+    QHash<QString, TermResults> computed;
     return teacherPerformance(stores, schoolId, staffId, termId, termOptions,
-                              [&](const QString& term) -> const QList<StudentTermResult>& {
+                              [&](const QString& term) -> const TermResults& {
                                   auto it = computed.find(term);
                                   if (it == computed.end())
                                       it = computed.insert(term,
@@ -500,18 +799,19 @@ TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoo
         QList<AllocationPerformance> figures;
         if (allocations.isEmpty())
             return std::pair{figures, std::optional<double>()};
-        const QList<StudentTermResult>& results = resultsOf(term);
+        const TermResults& results = resultsOf(term);
         QList<double> allocationMeans;
         for (const TeachingAllocation& a : allocations) {
             const std::optional<Stream> stream = streamById(stores, a.streamId);
             const QString streamName = stream ? stream->name : QString();
             const std::optional<Subject> subject = subjectById(stores, a.subjectId);
+            const qsizetype subjectAt = results.subjectIndex(a.subjectId);
             QList<double> pcts;
-            for (const StudentTermResult& r : results) {
-                if (r.streamName != streamName)
+            for (const TermStudentResult& r : results.students) {
+                if (subjectAt < 0 || results.streamName(r) != streamName)
                     continue;
-                for (const SubjectTermResult& s : r.subjects)
-                    if (s.subjectId == a.subjectId) {
+                for (const TermSubjectResult& s : results.subjectsOf(r))
+                    if (s.subject == subjectAt) {
                         if (s.pct)
                             pcts.append(*s.pct);
                         break;

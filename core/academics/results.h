@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace kitabora {
 
@@ -63,6 +64,88 @@ struct SubjectMean {
     friend bool operator==(const SubjectMean&, const SubjectMean&) = default;
 };
 
+// The results of a whole school's term as one table (TermResults). Each text
+// a result shows (a subject, a teacher, a grade, a paper, a stream) is held
+// once and referred to by its index; every student's subject results lie
+// side by side in one list, and their paper results in another. `record`
+// gives one student's result as a StudentTermResult of its own, as the
+// results calls carry it.
+struct TermSubject {
+    QString id;
+    QString name;               // the id when the subject is unknown
+    QList<SubjectPaper> papers; // of the school's own subject
+};
+
+struct TermTeacher {
+    QString id;
+    QString name; // the id when the teacher is unknown
+};
+
+struct TermPaperResult {
+    qint32 paper = 0; // into the subject's papers
+    double pct = 0;   // one decimal
+};
+
+struct TermSubjectResult {
+    std::optional<double> pct; // one decimal; none without a counting mark
+    qint32 subject = 0;        // into TermResults::subjects
+    qint32 teacher = 0;        // into TermResults::teachers
+    qint32 grade = -1;         // into TermResults::grades; -1 without a percentage
+    qint32 assessmentsCounted = 0;
+    qint32 firstPaper = 0; // into TermResults::paperResults
+    qint32 paperCount = 0; // 0 unless some paper has marks
+};
+
+struct TermStudentResult {
+    qint32 student = 0; // in the register TermResults holds: see TermResults::registered
+    QString className;
+    qint32 stream = 0;       // into TermResults::streamNames
+    qint32 firstSubject = 0; // into TermResults::subjectResults
+    qint32 subjectCount = 0; // one per allocation of the stream
+    double total = 0;        // one decimal
+    double mean = 0;         // one decimal, from the rounded total
+    qint32 meanGrade = 0;    // into TermResults::grades
+    int positionInStream = 0;
+    int streamSize = 0;
+    int positionInClass = 0;
+    int classSize = 0;
+};
+
+struct TermResults {
+    // The register the students were read from, its base part then its
+    // synthetic part, shared with the stores rather than copied, so that the
+    // table stays whole whatever becomes of the stores. Read it only: the
+    // students are found by their place in it.
+    QList<Student> registerBase;
+    QList<Student> registerSynthetic;
+    QList<TermStudentResult> students; // streams in store order, best first in each
+    QList<TermSubjectResult> subjectResults;
+    QList<TermPaperResult> paperResults;
+    QList<TermSubject> subjects;
+    QList<TermTeacher> teachers;
+    QStringList streamNames;
+    QList<GradeResult> grades;
+
+    std::span<const TermSubjectResult> subjectsOf(const TermStudentResult& student) const;
+    std::span<const TermPaperResult> papersOf(const TermSubjectResult& subject) const;
+    // The student of the register at `index`: base part first.
+    const Student& registered(qint32 index) const {
+        return index < registerBase.size() ? registerBase.at(index)
+                                           : registerSynthetic.at(index - registerBase.size());
+    }
+    const Student& student(const TermStudentResult& result) const {
+        return registered(result.student);
+    }
+    const QString& streamName(const TermStudentResult& student) const {
+        return streamNames.at(student.stream);
+    }
+    // The subject's index in `subjects`; -1 when no stream of the term is taught it.
+    qsizetype subjectIndex(const QString& subjectId) const;
+    StudentTermResult record(const TermStudentResult& result) const;
+    // Every student's record, in the table's order.
+    QList<StudentTermResult> records() const;
+};
+
 struct StreamResults {
     QString streamName;
     double streamMean = 0;             // over the students whose mean is above 0
@@ -103,8 +186,7 @@ struct TeacherPerformance {
 // Every active student of every stream of the school for the term: streams in
 // store order, each stream's students by mean, highest first. Computed from
 // the stores on every call; nothing is kept.
-QList<StudentTermResult> termResults(const Stores& stores, const QString& schoolId,
-                                     const QString& termId);
+TermResults termResults(const Stores& stores, const QString& schoolId, const QString& termId);
 // None for a student who is not on any stream roster of the school.
 std::optional<StudentTermResult> studentTermResult(const Stores& stores, const QString& schoolId,
                                                    const QString& studentId, const QString& termId);
@@ -117,7 +199,7 @@ TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoo
                                       const QList<TermOption>& termOptions);
 // The same, reading each term's results from `resultsOf` (the school's
 // termResults of that term), for callers that keep them.
-using TermResultsOf = std::function<const QList<StudentTermResult>&(const QString& termId)>;
+using TermResultsOf = std::function<const TermResults&(const QString& termId)>;
 TeacherPerformance teacherPerformance(const Stores& stores, const QString& schoolId,
                                       const QString& staffId, const QString& termId,
                                       const QList<TermOption>& termOptions,

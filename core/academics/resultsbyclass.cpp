@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,12 +24,16 @@ double meanOfMarked(const QList<StudentTermResult>& results) {
     return means.isEmpty() ? 0 : round1(mean(means));
 }
 
-QList<StudentTermResult> resultsOfClass(const QList<StudentTermResult>& term,
-                                        const QString& className) {
+// The class's students in class ranking order.
+QList<StudentTermResult> resultsOfClass(const TermResults& term, const QString& className) {
     QList<StudentTermResult> out;
-    for (const StudentTermResult& r : term)
+    for (const TermStudentResult& r : term.students)
         if (r.className == className)
-            out.append(r);
+            out.append(term.record(r));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const StudentTermResult& a, const StudentTermResult& b) {
+                         return a.positionInClass < b.positionInClass;
+                     });
     return out;
 }
 
@@ -64,8 +69,7 @@ QList<SubjectMean> subjectMeansOf(const GradingScale& scale,
 }
 
 std::optional<ClassResults> classResults(const Stores& stores, const QString& schoolId,
-                                         const QString& classId,
-                                         const QList<StudentTermResult>& term) {
+                                         const QString& classId, const TermResults& term) {
     const std::optional<SchoolClass> schoolClass = classById(stores, classId);
     if (!schoolClass || schoolClass->schoolId != schoolId)
         return std::nullopt;
@@ -73,10 +77,6 @@ std::optional<ClassResults> classResults(const Stores& stores, const QString& sc
     out.classId = classId;
     out.className = schoolClass->name;
     out.students = resultsOfClass(term, schoolClass->name);
-    std::stable_sort(out.students.begin(), out.students.end(),
-                     [](const StudentTermResult& a, const StudentTermResult& b) {
-                         return a.positionInClass < b.positionInClass;
-                     });
     out.classMean = meanOfMarked(out.students);
     out.subjectMeans = subjectMeansOf(gradingScale(stores, schoolId), out.students);
     for (const Stream& stream : streamsOf(stores, schoolId)) {
@@ -97,7 +97,7 @@ std::optional<ClassResults> classResults(const Stores& stores, const QString& sc
 
 std::optional<SubjectClassResults>
 subjectClassResults(const Stores& stores, const QString& schoolId, const QString& subjectId,
-                    const QString& classId, const QList<StudentTermResult>& term) {
+                    const QString& classId, const TermResults& term) {
     const std::optional<SchoolClass> schoolClass = classById(stores, classId);
     const std::optional<Subject> subject = subjectById(stores, subjectId);
     if (!schoolClass || schoolClass->schoolId != schoolId || !subject ||
@@ -111,29 +111,35 @@ subjectClassResults(const Stores& stores, const QString& schoolId, const QString
     QHash<QString, int> counts;
     // The class's students in class ranking order, so that ties for best and
     // weakest go to the better-placed student.
-    QList<StudentTermResult> students = resultsOfClass(term, schoolClass->name);
+    std::vector<const TermStudentResult*> students;
+    for (const TermStudentResult& r : term.students)
+        if (r.className == schoolClass->name)
+            students.push_back(&r);
     std::stable_sort(students.begin(), students.end(),
-                     [](const StudentTermResult& a, const StudentTermResult& b) {
-                         return a.positionInClass < b.positionInClass;
+                     [](const TermStudentResult* a, const TermStudentResult* b) {
+                         return a->positionInClass < b->positionInClass;
                      });
-    for (const StudentTermResult& r : std::as_const(students))
-        for (const SubjectTermResult& s : r.subjects) {
-            if (s.subjectId != subjectId)
+    const qsizetype subjectAt = term.subjectIndex(subjectId);
+    for (const TermStudentResult* r : students)
+        for (const TermSubjectResult& s : term.subjectsOf(*r)) {
+            if (s.subject != subjectAt)
                 continue;
             ++out.studentsTotal;
-            if (!out.teacherNames.contains(s.teacherName))
-                out.teacherNames.append(s.teacherName);
+            const QString& teacherName = term.teachers.at(s.teacher).name;
+            if (!out.teacherNames.contains(teacherName))
+                out.teacherNames.append(teacherName);
             if (!s.pct)
                 break;
             pcts.append(*s.pct);
-            const SubjectStanding standing{r.studentId, r.studentName, r.admissionNo, r.streamName,
-                                           *s.pct};
+            const Student& student = term.student(*r);
+            const SubjectStanding standing{student.id, student.name, student.admissionNo,
+                                           term.streamName(*r), *s.pct};
             if (!out.best || *s.pct > out.best->pct)
                 out.best = standing;
             if (!out.worst || *s.pct < out.worst->pct)
                 out.worst = standing;
-            if (s.grade)
-                ++counts[s.grade->grade];
+            if (s.grade >= 0)
+                ++counts[term.grades.at(s.grade).grade];
             break;
         }
     out.studentsWithMarks = int(pcts.size());

@@ -75,10 +75,9 @@ QList<SubjectMean> subjectMeansOf(const GradingScale& scale,
 // Both read `term`, the school's termResults of the term, so that a caller
 // holding them computes nothing twice. None for a class of another school.
 std::optional<ClassResults> classResults(const Stores& stores, const QString& schoolId,
-                                         const QString& classId,
-                                         const QList<StudentTermResult>& term);
+                                         const QString& classId, const TermResults& term);
 std::optional<SubjectClassResults>
 subjectClassResults(const Stores& stores, const QString& schoolId, const QString& subjectId,
-                    const QString& classId, const QList<StudentTermResult>& term);
+                    const QString& classId, const TermResults& term);
 
 } // namespace kitabora

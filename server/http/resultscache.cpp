@@ -14,8 +14,8 @@ ResultsCache::Results ResultsCache::termResults(const QString& schoolId, const S
     // The engine may build caches inside the stores it reads, and the state's
     // stores are shared by every thread: it runs on a copy.
     const Stores copy = *state.stores;
-    Results computed = std::make_shared<const QList<StudentTermResult>>(
-        kitabora::termResults(copy, schoolId, termId));
+    Results computed =
+        std::make_shared<const TermResults>(kitabora::termResults(copy, schoolId, termId));
 
     const QMutexLocker lock(&m_mutex);
     School& school = m_schools[schoolId];

@@ -18,7 +18,7 @@ namespace kitabora {
 // finish is kept.
 class ResultsCache {
 public:
-    using Results = std::shared_ptr<const QList<StudentTermResult>>;
+    using Results = std::shared_ptr<const TermResults>;
 
     // The school's termResults of the term, from the state's stores.
     Results termResults(const QString& schoolId, const SchoolState& state, const QString& termId);

@@ -71,12 +71,11 @@ QString termIdOf(const ApiRequest& request) {
     return QUrlQuery(text).queryItemValue(u"termId"_s, QUrl::FullyDecoded).trimmed();
 }
 
-QList<StudentTermResult> ofStreams(const QList<StudentTermResult>& results,
-                                   const QSet<QString>& streamNames) {
+QList<StudentTermResult> ofStreams(const TermResults& results, const QSet<QString>& streamNames) {
     QList<StudentTermResult> out;
-    for (const StudentTermResult& r : results)
-        if (streamNames.contains(r.streamName))
-            out.append(r);
+    for (const TermStudentResult& r : results.students)
+        if (streamNames.contains(results.streamName(r)))
+            out.append(results.record(r));
     return out;
 }
 
@@ -89,8 +88,8 @@ public:
         , m_cache(cache)
         , m_answers(answers) {}
 
-    using Answer = std::function<ApiReply(const SchoolState&, const ResultsScope&,
-                                          const QList<StudentTermResult>&)>;
+    using Answer =
+        std::function<ApiReply(const SchoolState&, const ResultsScope&, const TermResults&)>;
 
     // Checks the user and the term, then answers; the whole-school answers
     // are kept under `view` until the school's version moves.
@@ -131,13 +130,13 @@ private:
     AnswerCache& m_answers;
 };
 
-ApiReply termAnswer(const ResultsScope& scope, const QList<StudentTermResult>& results) {
+ApiReply termAnswer(const ResultsScope& scope, const TermResults& results) {
     return jsonText(
-        toJsonArray(scope.everything ? results : ofStreams(results, scope.streamNames)));
+        toJsonArray(scope.everything ? results.records() : ofStreams(results, scope.streamNames)));
 }
 
 ApiReply streamAnswer(const Stores& stores, const AppUser& user, const ResultsScope& scope,
-                      const QString& streamId, const QList<StudentTermResult>& results) {
+                      const QString& streamId, const TermResults& results) {
     const std::optional<Stream> stream = streamById(stores, streamId);
     if (!stream || stream->schoolId != user.schoolId)
         return notFound(u"No stream %1 in this school"_s.arg(streamId));
@@ -169,7 +168,7 @@ ApiReply teachersAnswer(const SchoolState& state, const AppUser& user, const Res
     const Stores& stores = *state.stores;
     const QList<TermOption> options = termOptions(stores, user.schoolId);
     QHash<QString, ResultsCache::Results> held;
-    const TermResultsOf resultsOf = [&](const QString& term) -> const QList<StudentTermResult>& {
+    const TermResultsOf resultsOf = [&](const QString& term) -> const TermResults& {
         auto it = held.find(term);
         if (it == held.end())
             it = held.insert(term, call.cache().termResults(user.schoolId, state, term));
@@ -195,18 +194,17 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
     router.add(u"GET"_s, u"/api/results/term/{termId}"_s,
                [cache, call](const ApiRequest& request, const AppUser& user, Database& database) {
                    const QString termId = pathSegment(request.path, -1);
-                   return call->run(database, user, termId, u"term"_s,
-                                    [](const SchoolState&, const ResultsScope& scope,
-                                       const QList<StudentTermResult>& results) {
-                                        return termAnswer(scope, results);
-                                    });
+                   return call->run(
+                       database, user, termId, u"term"_s,
+                       [](const SchoolState&, const ResultsScope& scope,
+                          const TermResults& results) { return termAnswer(scope, results); });
                });
     router.add(u"GET"_s, u"/api/results/stream/{streamId}"_s,
                [cache, call](const ApiRequest& request, const AppUser& user, Database& database) {
                    const QString streamId = pathSegment(request.path, -1);
                    return call->run(database, user, termIdOf(request), u"stream "_s + streamId,
                                     [&](const SchoolState& state, const ResultsScope& scope,
-                                        const QList<StudentTermResult>& results) {
+                                        const TermResults& results) {
                                         return streamAnswer(*state.stores, user, scope, streamId,
                                                             results);
                                     });
@@ -218,7 +216,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
             return call->run(
                 database, user, termIdOf(request), u"class "_s + classId,
                 [&](const SchoolState& state, const ResultsScope& scope,
-                    const QList<StudentTermResult>& results) {
+                    const TermResults& results) {
                     const Stores& stores = *state.stores;
                     if (std::optional<ApiReply> refusal = refuseClass(stores, user, scope, classId))
                         return *std::move(refusal);
@@ -233,7 +231,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
             return call->run(
                 database, user, termIdOf(request), u"subject "_s + subjectId + u' ' + classId,
                 [&](const SchoolState& state, const ResultsScope& scope,
-                    const QList<StudentTermResult>& results) {
+                    const TermResults& results) {
                     const Stores& stores = *state.stores;
                     if (std::optional<ApiReply> refusal = refuseClass(stores, user, scope, classId))
                         return *std::move(refusal);
@@ -249,7 +247,7 @@ void addResultsRoutes(ServiceRouter& router, SchoolStates& states, AnswerCache& 
                    const QString termId = termIdOf(request);
                    return call->run(database, user, termId, u"teachers"_s,
                                     [&](const SchoolState& state, const ResultsScope& scope,
-                                        const QList<StudentTermResult>&) {
+                                        const TermResults&) {
                                         return teachersAnswer(state, user, scope, termId, *call);
                                     });
                });

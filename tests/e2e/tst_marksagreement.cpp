@@ -20,8 +20,8 @@ namespace {
 const QString kNhh = u"sch-nhh"_s;
 const QString kTeacher = u"usr-003"_s;
 
-bool anyMarked(const QList<StudentTermResult>& results) {
-    for (const StudentTermResult& r : results)
+bool anyMarked(const TermResults& results) {
+    for (const TermStudentResult& r : results.students)
         if (r.total > 0)
             return true;
     return false;

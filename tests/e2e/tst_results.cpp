@@ -96,7 +96,7 @@ private Q_SLOTS:
         Results screen(f.context);
         QTRY_VERIFY_WITH_TIMEOUT(loaded(screen), 30000);
         const QString term = *currentTermId(f.stores, kNhh);
-        const QList<StudentTermResult> engine = termResults(f.stores, kNhh, term);
+        const QList<StudentTermResult> engine = termResults(f.stores, kNhh, term).records();
         const QList<StudentTermResult> served =
             studentTermResultsFromJson(screen.termLoad().data()->toArray());
         QCOMPARE(served.size(), engine.size());

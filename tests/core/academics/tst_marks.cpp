@@ -618,7 +618,8 @@ private Q_SLOTS:
         QCOMPARE(back, all);
 
         for (const QString& term : {kPastTerm, kCurrentTerm})
-            QCOMPARE(termResults(service, kNhh, term), termResults(client, kNhh, term));
+            QCOMPARE(termResults(service, kNhh, term).records(),
+                     termResults(client, kNhh, term).records());
     }
 
     void appliedChangesReplaceInPlaceOrAppend() {

@@ -7,6 +7,8 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 
 using namespace kitabora;
 using namespace Qt::StringLiterals;
@@ -260,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(none.mean, 0.0);
         QCOMPARE(none.meanGrade, gradeWithScale(gradingScale(f.stores, kNhh), 0));
 
-        const QList<StudentTermResult> all = termResults(f.stores, kNhh, kTerm);
+        const QList<StudentTermResult> all = termResults(f.stores, kNhh, kTerm).records();
         // Streams in store order (4 North, 4 South, then the other forms), best first.
         QCOMPARE(all.at(0).streamName, kNorth);
         QCOMPARE(all.at(10).streamName, kSouth);
@@ -404,7 +406,7 @@ private Q_SLOTS:
             {s[1].id, {kCat, kHistory, 20.4, {}}},  // 68.0
             {s[2].id, {kCat, kHistory, 21.72, {}}}, // 72.4
         });
-        const QList<StudentTermResult> term = termResults(f.stores, kNhh, kTerm);
+        const TermResults term = termResults(f.stores, kNhh, kTerm);
 
         const ClassResults form4 = classResults(f.stores, kNhh, u"cls-nhh-f4"_s, term).value();
         QCOMPARE(form4.className, u"Form 4"_s);
@@ -462,10 +464,27 @@ private Q_SLOTS:
         QVERIFY(!subjectClassResults(f.stores, kNhh, kHistory, otherClass, term));
     }
 
+    // The table holds the register it read, so it reads the same once the
+    // stores have changed or are gone.
+    void termTableOutlivesItsStores() {
+        auto stores = std::make_unique<Stores>(Stores::demonstration());
+        const TermResults term = termResults(*stores, kNhh, kTerm);
+        const QList<StudentTermResult> before = term.records();
+        QVERIFY(std::any_of(before.cbegin(), before.cend(),
+                            [](const StudentTermResult& r) { return r.mean > 0; }));
+        for (QList<Student>* part : {&stores->students.base, &stores->students.synthetic})
+            for (Student& s : *part)
+                s.name = u"Renamed"_s;
+        QCOMPARE(term.records(), before);
+        stores.reset();
+        QCOMPARE(term.records(), before);
+    }
+
     // What the service sends reads back as the very records the engine made.
     void resultsTravelAsJson() {
         Stores stores = Stores::demonstration();
-        const QList<StudentTermResult> term = termResults(stores, kNhh, kTerm);
+        const TermResults computed = termResults(stores, kNhh, kTerm);
+        const QList<StudentTermResult> term = computed.records();
         QVERIFY(std::any_of(term.cbegin(), term.cend(), [](const StudentTermResult& r) {
             return std::any_of(r.subjects.cbegin(), r.subjects.cend(),
                                [](const SubjectTermResult& s) { return s.papers && s.pct; });
@@ -476,10 +495,10 @@ private Q_SLOTS:
         QCOMPARE(
             studentTermResultsFromJson(QJsonDocument::fromJson(bytes(toJsonArray(term))).array()),
             term);
-        const ClassResults c = *classResults(stores, kNhh, u"cls-nhh-f4"_s, term);
+        const ClassResults c = *classResults(stores, kNhh, u"cls-nhh-f4"_s, computed);
         QCOMPARE(classResultsFromJson(QJsonDocument::fromJson(bytes(toJson(c))).object()), c);
         const SubjectClassResults s =
-            *subjectClassResults(stores, kNhh, kHistory, u"cls-nhh-f4"_s, term);
+            *subjectClassResults(stores, kNhh, kHistory, u"cls-nhh-f4"_s, computed);
         QCOMPARE(subjectClassResultsFromJson(QJsonDocument::fromJson(bytes(toJson(s))).object()),
                  s);
         const TeacherPerformance t = kitabora::teacherPerformance(stores, kNhh, u"stf-007"_s, kTerm,

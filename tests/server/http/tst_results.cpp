@@ -163,7 +163,8 @@ private Q_SLOTS:
     // The service's answers are the client engine's records on the same
     // school, field for field.
     void answersEqualTheClientEngine() {
-        const QList<StudentTermResult> engine = termResults(m_clientStores, kNhh, kTerm);
+        const TermResults computed = termResults(m_clientStores, kNhh, kTerm);
+        const QList<StudentTermResult> engine = computed.records();
         QVERIFY(std::any_of(engine.cbegin(), engine.cend(),
                             [](const StudentTermResult& r) { return r.mean > 0; }));
         const HttpAnswer term = get(u"/api/results/term/"_s + kTerm, kPrincipal);
@@ -176,12 +177,12 @@ private Q_SLOTS:
 
         const HttpAnswer byClass = get(termQuery(u"/api/results/class/"_s + kForm4), kPrincipal);
         QCOMPARE(classResultsFromJson(parsed(byClass).object()),
-                 *classResults(m_clientStores, kNhh, kForm4, engine));
+                 *classResults(m_clientStores, kNhh, kForm4, computed));
 
         const HttpAnswer subject = get(
             termQuery(u"/api/results/subject/"_s + kHistory + u"/class/"_s + kForm4), kPrincipal);
         QCOMPARE(subjectClassResultsFromJson(parsed(subject).object()),
-                 *subjectClassResults(m_clientStores, kNhh, kHistory, kForm4, engine));
+                 *subjectClassResults(m_clientStores, kNhh, kHistory, kForm4, computed));
 
         const QJsonArray teachers =
             parsed(get(termQuery(u"/api/results/teachers"_s), kPrincipal)).array();
@@ -268,7 +269,7 @@ private Q_SLOTS:
 
         Stores changed = Stores::demonstration();
         setGradingScale(changed, kNhh, gradingScaleCbc());
-        const QList<StudentTermResult> engine = termResults(changed, kNhh, kTerm);
+        const TermResults engine = termResults(changed, kNhh, kTerm);
         const HttpAnswer after = get(path, kPrincipal);
         QVERIFY(after.body != first.body);
         QCOMPARE(classResultsFromJson(parsed(after).object()),

@@ -46,9 +46,9 @@ struct Answers {
 };
 
 Answers engineAnswers(const Stores& stores) {
-    const QList<StudentTermResult> term = termResults(stores, kNhh, kTerm);
+    const TermResults term = termResults(stores, kNhh, kTerm);
     Answers a;
-    a.term = toJsonArray(term);
+    a.term = toJsonArray(term.records());
     a.byClass = toJson(*classResults(stores, kNhh, u"cls-nhh-f4"_s, term));
     a.stream = toJsonArray(
         streamResults(stores, kNhh, streamsOf(stores, kNhh).first().name, kTerm).students);
