@@ -6,6 +6,7 @@
 //   and against a deep copy of the table it returns (2,000 students with
 //   their 20,000 subject entries side by side), beside what turning the
 //   table into 2,000 records of their own would cost.
+#include "bench/processmemory.h"
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
 #include "core/attendance/attendancedemo.h"
@@ -19,10 +20,10 @@
 #include <memory>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 using namespace kitabora;
+using namespace kitabora::bench;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,16 +41,6 @@ struct ThreadClock {
         return time_point(duration(qint64(t.tv_sec) * 1000000000 + t.tv_nsec));
     }
 };
-
-// Bytes the allocator has handed out and not taken back (glibc); 0 elsewhere.
-double heapInUse() {
-#if defined(__GLIBC__)
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks) + double(m.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 Assessment formal(const QString& id, const QString& termId, const QString& type, double weight,
                   double maxScore, bool locked, const QString& date) {

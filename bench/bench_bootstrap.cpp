@@ -4,6 +4,7 @@
 // bytes: simdjson parsing the text and walking every value of it (goal:
 // parse + apply at most 3 times that), at 500, 2,000 and 8,000 students.
 // The floor is given with a fresh parser (as every load has) and with a warm one.
+#include "bench/processmemory.h"
 #include "core/store/bootstrap.h"
 #include "core/store/largeschool.h"
 #include "core/store/payload.h"
@@ -17,10 +18,10 @@
 #include <simdjson.h>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 using namespace kitabora;
+using namespace kitabora::bench;
 
 namespace {
 
@@ -81,38 +82,6 @@ double floorMilliseconds(const QByteArray& bytes, simdjson::dom::parser* warm = 
 }
 
 constexpr double kMiB = 1024.0 * 1024.0;
-
-// Kibibytes of a field of /proc/self/status ("VmRSS", "VmHWM"); 0 elsewhere.
-double statusKiB(const QByteArray& field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-
-// Hands memory freed by earlier runs back to the system, so that the next
-// load's peak is its own, then resets the peak resident size (Linux).
-void resetPeak() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// Bytes the allocator has handed out and not taken back (glibc); 0 elsewhere.
-double heapInUse() {
-#if defined(__GLIBC__)
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks) + double(m.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 // parse + apply of the answer's text against the simdjson floor, both
 // timed in every iteration so they see the same machine state.

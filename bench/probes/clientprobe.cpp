@@ -9,6 +9,7 @@
 //                                     prints the window's peak, the peak after
 //                                     the load and the resident size then (KiB)
 
+#include "bench/processmemory.h"
 #include "client/frame/gate.h"
 #include "client/frame/mainwindow.h"
 #include "client/frame/signinpicker.h"
@@ -30,16 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Kibibytes of a field of /proc/self/status ("VmRSS", "VmHWM"); 0 elsewhere.
-double statusKiB(const QByteArray& field) {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble();
-    return 0;
-}
+using kitabora::bench::statusKiB;
 
 // One full paint into the window's own backing store, as the screen gets
 // it; grab() would paint a second copy into a pixmap of its own.
