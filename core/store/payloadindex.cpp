@@ -26,7 +26,7 @@ public:
     // The whole text: one object and nothing after it but white space.
     bool payload(PayloadIndex& out) {
         bool typedSeen = false, rawSeen = false;
-        const bool ok = object([&](std::string_view key) {
+        const bool ok = members([&](std::string_view key) {
             const bool isTyped = key == "typed" && !typedSeen;
             const bool isRaw = key == "raw" && !rawSeen;
             if (!isTyped && !isRaw)
@@ -120,8 +120,8 @@ private:
         return fail("an object or array is not closed");
     }
 
-    // An object, `member(key)` reading each member's value.
-    template <typename Member> bool object(Member member) {
+    // An object, `readMember(key)` reading each member's value.
+    template <typename ReadMember> bool members(ReadMember readMember) {
         if (!expect('{', "an object was expected"))
             return false;
         if (peek() == '}') {
@@ -132,7 +132,7 @@ private:
             std::string_view key;
             if (peek() != '"')
                 return fail("a member name was expected");
-            if (!string(&key) || !expect(':', "a colon was expected") || !member(key))
+            if (!string(&key) || !expect(':', "a colon was expected") || !readMember(key))
                 return false;
             const char next = peek();
             if (next != ',' && next != '}')
@@ -143,20 +143,20 @@ private:
         }
     }
 
-    bool section(std::vector<PayloadMember>& members) {
-        return object([&](std::string_view key) {
+    bool section(std::vector<PayloadMember>& out) {
+        return members([&](std::string_view key) {
             PayloadMember m;
             m.name = key;
             space();
             const char* start = m_p;
-            const bool ok = peek() == '[' ? array(m.elements) : skipValue();
+            const bool ok = peek() == '[' ? elements(m.elements) : skipValue();
             m.value = std::string_view(start, std::size_t(m_p - start));
-            members.push_back(std::move(m));
+            out.push_back(std::move(m));
             return ok;
         });
     }
 
-    bool array(std::vector<std::string_view>& elements) {
+    bool elements(std::vector<std::string_view>& out) {
         ++m_p;
         if (peek() == ']') {
             ++m_p;
@@ -167,7 +167,7 @@ private:
             const char* start = m_p;
             if (!skipValue())
                 return false;
-            elements.emplace_back(start, std::size_t(m_p - start));
+            out.emplace_back(start, std::size_t(m_p - start));
             const char next = peek();
             if (next != ',' && next != ']')
                 return fail("a comma or closing bracket was expected");
