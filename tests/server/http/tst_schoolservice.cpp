@@ -69,9 +69,33 @@ private Q_SLOTS:
         QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
         QVERIFY(m_service->port() != 0);
         m_client = std::make_unique<ServiceClient>(m_service->baseUrl());
-        // One account that is no longer active.
+        // One account that is no longer active, changed behind the service's
+        // back once it has prepared its schools: what it kept is dropped.
+        QVERIFY(m_service->waitUntilPrepared(60000));
         QSqlQuery q(m_service->database()->connection());
         QVERIFY(q.exec(u"UPDATE app_users SET status = 'invited' WHERE id = 'usr-013'"_s));
+        m_service->invalidateSchool(u"sch-nhh"_s);
+    }
+
+    // What the service prepares at its start is what it would read afresh,
+    // for those who read the whole school and for a view of its own.
+    void preparedBootstrapIsTheFreshAnswer_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::newRow("principal") << u"usr-001"_s;
+        QTest::newRow("teacher, without the conduct register") << u"usr-003"_s;
+    }
+    void preparedBootstrapIsTheFreshAnswer() {
+        QFETCH(QString, userId);
+        SchoolService service(inMemory());
+        QVERIFY2(service.start(), qPrintable(service.errorString()));
+        QVERIFY(service.waitUntilPrepared(60000));
+        ServiceClient client(service.baseUrl());
+        const HttpAnswer prepared = client.get(u"/api/bootstrap"_s, userId);
+        QCOMPARE(prepared.status, 200);
+        service.invalidateSchool(u"sch-nhh"_s);
+        const HttpAnswer fresh = client.get(u"/api/bootstrap"_s, userId);
+        QCOMPARE(fresh.status, 200);
+        QVERIFY(prepared.body == fresh.body);
     }
 
     void sessionDescribesTheUsersSchool_data() {
