@@ -24,7 +24,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 #include <algorithm>
@@ -69,16 +68,7 @@ ArrearsTab::ArrearsTab(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"arrearsTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"arrearsScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    QVBoxLayout* column = tabColumn(content);
+    QVBoxLayout* column = scrollingTabColumn(this, u"arrearsScroll"_s);
     column->setSpacing(16);
 
     auto* stats = new QWidget;

@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -19,6 +20,19 @@ QVBoxLayout* tabColumn(QWidget* tab) {
     column->setContentsMargins(0, 16, 0, 0);
     column->setSpacing(12);
     return column;
+}
+
+QVBoxLayout* scrollingTabColumn(QWidget* tab, const QString& scrollName) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    return tabColumn(content);
 }
 
 QStackedWidget* tableOrEmpty(RecordTableModel* model, const QString& objectName,

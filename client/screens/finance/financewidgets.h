@@ -16,6 +16,9 @@ class RecordTableModel;
 
 // The column every Finance tab lays its content in, with the tab strip's gap on top.
 QVBoxLayout* tabColumn(QWidget* tab);
+// The same column inside a frameless scroll area that fills the tab, for tabs
+// taller than the window; the area is named `scrollName`.
+QVBoxLayout* scrollingTabColumn(QWidget* tab, const QString& scrollName);
 
 // A record table over `model` and, in its place when there are no rows, an
 // empty state; showTableOrEmpty picks one.

@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTableView>
@@ -71,16 +70,7 @@ MpesaTab::MpesaTab(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context) {
     setObjectName(u"mpesaTab"_s);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(u"mpesaScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget;
-    scroll->setWidget(content);
-    QVBoxLayout* column = tabColumn(content);
+    QVBoxLayout* column = scrollingTabColumn(this, u"mpesaScroll"_s);
     column->setSpacing(16);
 
     auto* stats = new QHBoxLayout;
