@@ -19,9 +19,6 @@
 #include <ctime>
 #include <memory>
 
-#if defined(__GLIBC__)
-#endif
-
 using namespace kitabora;
 using namespace kitabora::bench;
 using namespace Qt::StringLiterals;

@@ -1,21 +1,27 @@
 #include "core/academics/markstore.h"
 
+#include "core/util/hash.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kitabora {
 
+std::size_t qHash(MarkStore::TextKey key, std::size_t seed) noexcept {
+    return quickHash(key.text.data(), std::size_t(key.text.size()) * sizeof(QChar), seed);
+}
+
 qint32 MarkStore::intern(const QString& text) {
-    const auto it = textIndex.constFind(text);
+    const auto it = textIndex.constFind({text});
     if (it != textIndex.cend())
         return *it;
     const auto index = qint32(texts.size());
     texts.append(text);
-    textIndex.insert(text, index);
+    textIndex.insert({texts.constLast()}, index);
     return index;
 }
 
 qint32 MarkStore::find(const QString& text) const {
-    return textIndex.value(text, -1);
+    return textIndex.value({text}, -1);
 }
 
 QString MarkStore::text(qint32 index) const {

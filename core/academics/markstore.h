@@ -95,7 +95,15 @@ struct MarkStore {
     QList<MarkSubmission> submissions;
     // Every distinct text the rows refer to, each once.
     QList<QString> texts;
-    QHash<QString, qint32> textIndex;
+    // Keys view the texts' own characters, which stay where they are: a text
+    // is never changed or dropped once added. Engines look up every student
+    // of a school here, so the hash is the short one.
+    struct TextKey {
+        QStringView text;
+        friend bool operator==(TextKey a, TextKey b) noexcept { return a.text == b.text; }
+        friend std::size_t qHash(TextKey key, std::size_t seed) noexcept;
+    };
+    QHash<TextKey, qint32> textIndex;
     // The first row of each key; filled by the first write that needs it and
     // dropped whenever rows move.
     QHash<MarkKey, qsizetype> rowIndex;

@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
+#include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -23,7 +24,17 @@ namespace {
 // One counting assessment of the term.
 struct Counting {
     const Assessment* assessment;
+    double maxScore;
+    double weight;
+    bool single; // the mark without paper code is read unless maxScore <= 0
     bool papered;
+};
+
+// One paper of a subject as its marks are read.
+struct PaperStep {
+    size_t slot; // 0 for a paper with a maximum of 0 or less: never read
+    double maxScore;
+    double weight;
 };
 
 // How the paper codes of a subject of the table map to the mark slots of a
@@ -32,8 +43,15 @@ struct Counting {
 struct PaperSlots {
     QVarLengthArray<qint32, 4> paperTexts; // the codes' numbers in the mark store
     QVarLengthArray<int, 4> slotOfPaper;
-    size_t width = 1; // slots per cell: the papers and the mark without code
-    size_t block = 0; // where the subject's marks begin in the engine's index
+    QVarLengthArray<PaperStep, 4> papers;
+    // A student's cell holds one slot for each counting assessment, and one
+    // for each paper besides in a papered one: `offsets` says where each
+    // assessment's slots begin, `stride` how many there are.
+    QVarLengthArray<size_t, 4> offsets;
+    size_t stride = 0;
+    size_t block = 0; // where the subject's cells begin in the engine's index
+    // Whether a paper's sums are final once read: see scoreAllocation.
+    bool direct = false;
 };
 
 // round1(x) is tenthsOf(x) / 10.0: the same floor, worked out without a
@@ -55,6 +73,14 @@ constexpr auto kTenths = [] {
         out[k] = double(k) / 10.0;
     return out;
 }();
+
+// The k with value == k / 10.0 for k from 0 to 1000; -1 for any other value.
+inline qsizetype tenthOf(double value) {
+    if (!(value >= 0 && value <= 100))
+        return -1;
+    const auto k = size_t(value * 10 + 0.5);
+    return kTenths[k] == value ? qsizetype(k) : -1;
+}
 
 inline double fromTenths(double tenths) {
     return tenths >= 0 && tenths <= 1000 ? kTenths[size_t(tenths)] : tenths / 10.0;
@@ -140,9 +166,12 @@ template <typename Mean, typename Assign> void rank(qsizetype count, Mean meanAt
 }
 
 // Equal texts, told cheaply when both share their data, as copies of one
-// text do.
+// text do, and otherwise by their characters alone.
 bool sameText(const QString& a, const QString& b) {
-    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    if (a.size() != b.size())
+        return false;
+    return a.constData() == b.constData() ||
+           std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 // Whether texts equal one text, remembering the data of the last text found
@@ -160,7 +189,7 @@ public:
             return true;
         if (text.constData() == m_different)
             return false;
-        const bool equal = text == m_text;
+        const bool equal = sameText(text, m_text);
         (equal ? m_equal : m_different) = text.constData();
         return equal;
     }
@@ -169,6 +198,17 @@ private:
     const QString& m_text;
     const QChar* m_equal = nullptr;
     const QChar* m_different = nullptr;
+};
+
+// A student's sum of subject percentages, how many there are, and what
+// follows from them.
+struct StudentTotal {
+    double pcts = 0;
+    int withPct = 0;
+    double total = 0;
+    double mean = 0;
+    qint32 meanGrade = 0;
+    int position = 0; // in the stream
 };
 
 class TermEngine {
@@ -181,7 +221,7 @@ public:
         , m_marks(markStore(stores)) {
         for (const Assessment& a : std::as_const(m_all))
             if (!a.practiceOnly.value_or(false))
-                m_counting.push_back({&a, isPapered(a)});
+                m_counting.push_back({&a, a.maxScore, a.weight, !(a.maxScore <= 0), isPapered(a)});
     }
 
     TermResults run() {
@@ -232,78 +272,92 @@ public:
         }
         indexMarks();
 
-        m_out.subjectResults.reserve(subjectResults);
         qsizetype papers = 0;
         for (size_t i = 0; i < rosters.size(); ++i)
             for (const Taught& t : taught[i])
                 papers += qsizetype(rosters[i].size()) * m_out.subjects.at(t.subject).papers.size();
+        m_out.subjectResults.reserve(subjectResults);
         m_out.paperResults.reserve(papers);
         qsizetype everyone = 0;
         for (const std::vector<qint32>& roster : rosters)
             everyone += qsizetype(roster.size());
         m_out.students.reserve(everyone);
         m_out.streamNames.reserve(streams.size());
+        std::vector<std::pair<double, qsizetype>> order;
         for (qsizetype i = 0; i < streams.size(); ++i) {
             const Stream& stream = streams.at(i);
             const std::vector<qint32>& roster = rosters[size_t(i)];
             const std::vector<Taught>& teaching = taught[size_t(i)];
             const auto className = classNames.constFind(stream.classId);
             m_out.streamNames.append(stream.name);
-            // The stream's sums, worked out one allocation at a time; then
-            // each student's results, side by side.
-            sumStream(teaching, slotsOf[size_t(i)]);
-            std::vector<TermStudentResult> results(roster.size());
-            for (size_t n = 0; n < roster.size(); ++n) {
-                TermStudentResult& r = results[n];
+            const auto firstSubject = qint32(m_out.subjectResults.size());
+            m_totals.assign(roster.size(), {});
+            for (size_t n = 0; n < roster.size(); ++n)
+                for (const Taught& t : teaching)
+                    scoreSubject(t, slotsOf[size_t(i)][n], m_totals[n]);
+            // Each student's total and mean.
+            for (StudentTotal& sum : m_totals) {
+                sum.total = tenthsOf(sum.pcts) / 10.0;
+                if (sum.withPct > 0) {
+                    const double tenths = tenthsOf(sum.total / sum.withPct);
+                    sum.mean = fromTenths(tenths);
+                    sum.meanGrade = m_grade.ofRounded(tenths, sum.mean);
+                } else {
+                    sum.mean = 0;
+                    sum.meanGrade = m_grade.ofRounded(0, 0);
+                }
+            }
+            // Best first; equal means in the roster's order: by name in the
+            // register's collation, then in register order. Sorted by mean
+            // first, so that names are compared only within a run of equal
+            // means, which are few and short.
+            order.resize(roster.size());
+            for (size_t n = 0; n < roster.size(); ++n)
+                order[n] = {m_totals[n].mean, qsizetype(n)};
+            std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+                if (ranksBefore(a.first, b.first) || ranksBefore(b.first, a.first))
+                    return ranksBefore(a.first, b.first);
+                return a.second < b.second;
+            });
+            const auto equalMeans = [](const auto& a, const auto& b) {
+                return !ranksBefore(a.first, b.first) && !ranksBefore(b.first, a.first);
+            };
+            for (auto run = order.begin(); run != order.end();) {
+                auto end = std::next(run);
+                while (end != order.end() && equalMeans(*run, *end))
+                    ++end;
+                if (end - run > 1)
+                    std::sort(run, end, [&](const auto& a, const auto& b) {
+                        if (const int c =
+                                collator().compare(m_out.registered(roster[size_t(a.second)]).name,
+                                                   m_out.registered(roster[size_t(b.second)]).name);
+                            c != 0)
+                            return c < 0;
+                        return a.second < b.second;
+                    });
+                run = end;
+            }
+            rank(
+                qsizetype(order.size()), [&](qsizetype k) { return order[size_t(k)].first; },
+                [&](qsizetype k, int position) {
+                    m_totals[size_t(order[size_t(k)].second)].position = position;
+                });
+            for (const auto& [mean, at] : order) {
+                const auto n = size_t(at);
+                const StudentTotal& sum = m_totals[n];
+                TermStudentResult& r = m_out.students.emplace_back();
                 r.student = roster[n];
                 r.className = className == classNames.cend() ? m_out.registered(r.student).className
                                                              : *className;
                 r.stream = qint32(i);
-                r.streamSize = int(roster.size());
-                r.firstSubject = qint32(m_out.subjectResults.size());
+                r.firstSubject = firstSubject + qint32(n * teaching.size());
                 r.subjectCount = qint32(teaching.size());
-                double sum = 0;
-                int withPct = 0;
-                for (size_t k = 0; k < teaching.size(); ++k) {
-                    const TermSubjectResult& subject = subjectResult(n, k, teaching[k]);
-                    if (subject.pct) {
-                        sum += *subject.pct;
-                        ++withPct;
-                    }
-                }
-                r.total = tenthsOf(sum) / 10.0;
-                if (withPct > 0) {
-                    const double tenths = tenthsOf(r.total / withPct);
-                    r.mean = fromTenths(tenths);
-                    r.meanGrade = m_grade.ofRounded(tenths, r.mean);
-                } else {
-                    r.mean = 0;
-                    r.meanGrade = m_grade.ofRounded(0, 0);
-                }
+                r.total = sum.total;
+                r.mean = sum.mean;
+                r.meanGrade = sum.meanGrade;
+                r.positionInStream = sum.position;
+                r.streamSize = int(roster.size());
             }
-            // Best first; equal means in the roster's order: by name in the
-            // register's collation, then in register order. Names are compared
-            // only between equal means, which are few.
-            std::vector<std::pair<double, qsizetype>> order(results.size());
-            for (size_t n = 0; n < results.size(); ++n)
-                order[n] = {results[n].mean, qsizetype(n)};
-            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-                if (ranksBefore(a.first, b.first) || ranksBefore(b.first, a.first))
-                    return ranksBefore(a.first, b.first);
-                if (const int c =
-                        collator().compare(m_out.registered(roster[size_t(a.second)]).name,
-                                           m_out.registered(roster[size_t(b.second)]).name);
-                    c != 0)
-                    return c < 0;
-                return a.second < b.second;
-            });
-            rank(
-                qsizetype(order.size()), [&](qsizetype k) { return order[size_t(k)].first; },
-                [&](qsizetype k, int position) {
-                    results[size_t(order[size_t(k)].second)].positionInStream = position;
-                });
-            for (const auto& [mean, n] : order)
-                m_out.students.append(std::move(results[size_t(n)]));
         }
         rankClasses();
         return std::move(m_out);
@@ -390,6 +444,10 @@ private:
                 }
             slots.slotOfPaper.append(int(first) + 1);
             slots.paperTexts.append(-1);
+            const SubjectPaper& paper = subject.papers.at(i);
+            slots.papers.append(
+                {paper.maxScore <= 0 ? 0 : size_t(first) + 1, paper.maxScore, paper.weight});
+            m_paperSums.resize(std::max(m_paperSums.size(), size_t(i) + 1));
         }
         const auto at = qint32(m_out.subjects.size());
         m_subjectAt.insert(subjectId, at);
@@ -399,9 +457,9 @@ private:
     }
 
     // Files the school's marks of the counting assessments in one pass over
-    // the store under their key (subject, assessment, student, slot), so that
-    // the marks of one sheet lie side by side; a later mark of the same key
-    // replaces an earlier one.
+    // the store under their key (subject, student, assessment, slot), so that
+    // one student's marks of a subject lie side by side; a later mark of the
+    // same key replaces an earlier one.
     void indexMarks() {
         const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
@@ -409,15 +467,29 @@ private:
         size_t keys = 0;
         for (size_t j = 0; j < subjects; ++j) {
             PaperSlots& slots = m_paperSlots[j];
-            slots.width = size_t(slots.slotOfPaper.size()) + 1;
+            slots.offsets.clear();
+            slots.stride = 0;
+            for (const Counting& counting : m_counting) {
+                slots.offsets.append(slots.stride);
+                slots.stride += counting.papered ? size_t(slots.papers.size()) + 1 : 1;
+            }
             slots.block = keys;
-            keys += m_counting.size() * size_t(m_studentCount) * slots.width;
+            keys += size_t(m_studentCount) * slots.stride;
+            const auto papered = std::count_if(m_counting.cbegin(), m_counting.cend(),
+                                               [](const Counting& c) { return c.papered; });
+            const auto weighs = [](double weight) { return weight > 0; };
+            slots.direct =
+                papered == 1 &&
+                std::all_of(m_counting.cbegin(), m_counting.cend(),
+                            [&](const Counting& c) { return !c.papered || weighs(c.weight); }) &&
+                std::all_of(slots.papers.cbegin(), slots.papers.cend(),
+                            [&](const PaperStep& p) { return weighs(p.weight); });
         }
         if (school < 0 || keys == 0)
             return;
-        m_present.assign(keys, 0);
-        // Only the keys marked present are ever read.
-        m_scores.reset(new double[keys]);
+        // A key without a mark reads as not a number, as a mark that is not
+        // a finite number does: neither counts.
+        m_scores.assign(keys, std::numeric_limits<double>::quiet_NaN());
 
         std::vector<qint32> countingOf(size_t(st.texts.size()), -1);
         std::vector<qint32> subjectOf(size_t(st.texts.size()), -1);
@@ -448,154 +520,151 @@ private:
                 for (qsizetype i = 0; i < slots.paperTexts.size() && slot == 0; ++i)
                     if (slots.paperTexts[i] == row.paper)
                         slot = size_t(i) + 1;
-                if (slot == 0)
-                    continue; // a code the subject has no paper for is never read
-            }
-            const size_t at = blockOf(size_t(j), size_t(c)) + size_t(s) * slots.width + slot;
-            m_present[at] = 1;
-            m_scores[at] = row.score;
-        }
-    }
-
-    // Where the marks of one subject in one assessment begin: each student
-    // has the subject's width of slots there.
-    size_t blockOf(size_t subject, size_t counting) const {
-        const PaperSlots& slots = m_paperSlots[subject];
-        return slots.block + counting * size_t(m_studentCount) * slots.width;
-    }
-
-    // Each student's sums over the assessments of every allocation of a
-    // stream, in assessment order: the student with slot studentSlots[n] has
-    // those of allocation k at m_sums[n * allocations + k], and those of its
-    // papers from m_paperSums[n * m_papersPerStudent + m_firstPaper[k]]. What
-    // assessmentPercentWith works out is written out here one assessment at
-    // a time for all the students, with each paper's percentage worked out
-    // once for both the subject's and the paper's own figure.
-    void sumStream(const std::vector<Taught>& teaching, const std::vector<qint32>& studentSlots) {
-        const size_t allocations = teaching.size();
-        const size_t students = studentSlots.size();
-        m_firstPaper.clear();
-        m_papersPerStudent = 0;
-        for (const Taught& t : teaching) {
-            m_firstPaper.push_back(m_papersPerStudent);
-            m_papersPerStudent += size_t(m_out.subjects.at(t.subject).papers.size());
-        }
-        m_sums.assign(students * allocations, {});
-        m_paperSums.assign(students * m_papersPerStudent, {});
-        const size_t countings = m_present.empty() ? 0 : m_counting.size();
-        const quint8* present = m_present.data();
-        const double* scores = m_scores.get();
-
-        for (size_t k = 0; k < allocations; ++k) {
-            const TermSubject& subject = m_out.subjects.at(teaching[k].subject);
-            const PaperSlots& slots = m_paperSlots[size_t(teaching[k].subject)];
-            const auto paperCount = size_t(subject.papers.size());
-            struct PaperStep {
-                size_t slot; // 0 for a paper with a maximum of 0 or less: never read
-                double maxScore;
-                double weight;
-            };
-            QVarLengthArray<PaperStep, 4> papers;
-            for (size_t i = 0; i < paperCount; ++i) {
-                const SubjectPaper& paper = subject.papers.at(qsizetype(i));
-                papers.append({paper.maxScore <= 0 ? 0 : size_t(slots.slotOfPaper[qsizetype(i)]),
-                               paper.maxScore, paper.weight});
-            }
-            QVarLengthArray<double, 4> paperPct(qsizetype(paperCount), 0.0);
-            QVarLengthArray<bool, 4> paperFound(qsizetype(paperCount), false);
-
-            for (size_t c = 0; c < countings; ++c) {
-                const Counting& counting = m_counting[c];
-                const double maxScore = counting.assessment->maxScore;
-                const double weight = counting.assessment->weight;
-                const size_t block = blockOf(size_t(teaching[k].subject), c);
-                // The mark without paper code is read unless maxScore <= 0.
-                const bool single = !(maxScore <= 0);
-                if (!counting.papered || paperCount == 0) {
-                    if (!single)
-                        continue;
-                    for (size_t n = 0; n < students; ++n) {
-                        if (studentSlots[n] < 0)
-                            continue;
-                        const size_t at = block + size_t(studentSlots[n]) * slots.width;
-                        if (!present[at] || !std::isfinite(scores[at]))
-                            continue;
-                        const double p = scores[at] / maxScore * 100;
-                        Sums& sums = m_sums[n * allocations + k];
-                        sums.acc += p * weight;
-                        sums.weight += weight;
-                        ++sums.counted;
-                    }
+                // A code the subject has no paper for is never read, nor is
+                // a paper of an assessment that is not papered.
+                if (slot == 0 || !m_counting[size_t(c)].papered)
                     continue;
-                }
-                for (size_t n = 0; n < students; ++n) {
-                    if (studentSlots[n] < 0)
+            }
+            m_scores[slots.block + size_t(s) * slots.stride + slots.offsets[qsizetype(c)] + slot] =
+                row.score;
+        }
+    }
+
+    // A student's result in one allocation, added to the subject results
+    // (and its papers' to the paper results), and to the student's total. What
+    // assessmentPercentWith works out is written out here for one student's assessments at a time,
+    // in their order, with each paper's percentage worked out once for both the subject's and the
+    // paper's own figure.
+    void scoreSubject(const Taught& taught, qint32 studentSlot, StudentTotal& total) {
+        const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
+        const size_t paperCount = size_t(slots.papers.size());
+        const size_t countings = m_scores.empty() ? 0 : m_counting.size();
+        QList<TermPaperResult>& paperResults = m_out.paperResults;
+        PaperSums* paperSums = m_paperSums.data();
+        TermSubjectResult& out = m_out.subjectResults.emplace_back();
+        out.subject = taught.subject;
+        out.teacher = taught.teacher;
+        out.firstPaper = qint32(paperResults.size());
+        if (studentSlot < 0 || countings == 0)
+            return;
+        {
+            const double* cell = m_scores.data() + slots.block + size_t(studentSlot) * slots.stride;
+            double acc = 0;
+            double weights = 0;
+            int counted = 0;
+            bool anyPaper = false;
+            if (paperCount == 0) {
+                // One mark per assessment, side by side.
+                for (size_t c = 0; c < countings; ++c) {
+                    const Counting& step = m_counting[c];
+                    if (!step.single || !std::isfinite(cell[c]))
                         continue;
-                    const size_t row = block + size_t(studentSlots[n]) * slots.width;
-                    double sum = 0;
-                    double weights = 0;
-                    bool anyPaper = false;
-                    for (size_t i = 0; i < paperCount; ++i) {
-                        const PaperStep& paper = papers[qsizetype(i)];
-                        const size_t at = row + paper.slot;
-                        paperFound[qsizetype(i)] =
-                            paper.slot != 0 && present[at] && std::isfinite(scores[at]);
-                        if (!paperFound[qsizetype(i)])
+                    acc += cell[c] / step.maxScore * 100 * step.weight;
+                    weights += step.weight;
+                    ++counted;
+                }
+            } else if (slots.direct) {
+                // One assessment is papered and it and every paper weigh
+                // something: a paper found there counts, once, so its sums
+                // are final as soon as it is read.
+
+                for (size_t c = 0; c < countings; ++c) {
+                    const Counting& step = m_counting[c];
+                    const double* at = cell + slots.offsets[qsizetype(c)];
+                    double p = 0;
+                    if (step.papered) {
+                        double sum = 0;
+                        double paperWeights = 0;
+                        for (size_t i = 0; i < paperCount; ++i) {
+                            const PaperStep& paper = slots.papers[qsizetype(i)];
+                            if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
+                                continue;
+                            const double pct = at[paper.slot] / paper.maxScore * 100;
+                            sum += pct * paper.weight;
+                            paperWeights += paper.weight;
+                            paperResults.emplace_back(
+                                TermPaperResult{qint32(i), pct * step.weight, step.weight});
+                        }
+                        if (paperWeights > 0)
+                            p = sum / paperWeights;
+                        else if (step.single && std::isfinite(at[0]))
+                            p = at[0] / step.maxScore * 100;
+                        else
                             continue;
-                        paperPct[qsizetype(i)] = scores[at] / paper.maxScore * 100;
-                        sum += paperPct[qsizetype(i)] * paper.weight;
-                        weights += paper.weight;
-                        anyPaper = true;
+                    } else if (step.single && std::isfinite(at[0])) {
+                        p = at[0] / step.maxScore * 100;
+                    } else {
+                        continue;
+                    }
+                    acc += p * step.weight;
+                    weights += step.weight;
+                    ++counted;
+                }
+                out.paperCount = qint32(paperResults.size()) - out.firstPaper;
+            } else {
+                for (size_t i = 0; i < paperCount; ++i)
+                    paperSums[i] = {};
+                for (size_t c = 0; c < countings; ++c) {
+                    const Counting& step = m_counting[c];
+                    const double* at = cell + slots.offsets[qsizetype(c)];
+                    if (!step.papered) {
+                        if (!step.single || !std::isfinite(at[0]))
+                            continue;
+                        acc += at[0] / step.maxScore * 100 * step.weight;
+                        weights += step.weight;
+                        ++counted;
+                        continue;
+                    }
+                    double sum = 0;
+                    double paperWeights = 0;
+                    bool found = false;
+                    for (size_t i = 0; i < paperCount; ++i) {
+                        const PaperStep& paper = slots.papers[qsizetype(i)];
+                        PaperSums& sums = paperSums[i];
+                        sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
+                        if (!sums.found)
+                            continue;
+                        sums.pct = at[paper.slot] / paper.maxScore * 100;
+                        sum += sums.pct * paper.weight;
+                        paperWeights += paper.weight;
+                        found = true;
                     }
                     double p = 0;
-                    if (weights > 0)
-                        p = sum / weights;
-                    else if (single && present[row] && std::isfinite(scores[row]))
-                        p = scores[row] / maxScore * 100;
+                    if (paperWeights > 0)
+                        p = sum / paperWeights;
+                    else if (step.single && std::isfinite(at[0]))
+                        p = at[0] / step.maxScore * 100;
                     else
                         continue;
-                    Sums& sums = m_sums[n * allocations + k];
-                    sums.acc += p * weight;
-                    sums.weight += weight;
-                    ++sums.counted;
-                    if (!anyPaper)
+                    acc += p * step.weight;
+                    weights += step.weight;
+                    ++counted;
+                    if (!found)
                         continue;
-                    PaperSums* paperSums =
-                        m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
+                    anyPaper = true;
                     for (size_t i = 0; i < paperCount; ++i)
-                        if (paperFound[qsizetype(i)]) {
-                            paperSums[i].sum += paperPct[qsizetype(i)] * weight;
-                            paperSums[i].weight += weight;
+                        if (paperSums[i].found) {
+                            paperSums[i].sum += paperSums[i].pct * step.weight;
+                            paperSums[i].weight += step.weight;
                         }
                 }
             }
+            out.assessmentsCounted = counted;
+            if (weights > 0) {
+                const double tenths = tenthsOf(acc / weights);
+                out.pct = fromTenths(tenths);
+                out.grade = m_grade.ofRounded(tenths, *out.pct);
+                total.pcts += *out.pct;
+                ++total.withPct;
+            }
+            if (!anyPaper)
+                return;
+            for (size_t i = 0; i < paperCount; ++i)
+                if (paperSums[i].weight > 0)
+                    paperResults.emplace_back(
+                        TermPaperResult{qint32(i), paperSums[i].sum, paperSums[i].weight});
+            out.paperCount = qint32(paperResults.size()) - out.firstPaper;
         }
-    }
-
-    // The result of allocation k for student n of the stream last summed,
-    // added to the table.
-    const TermSubjectResult& subjectResult(size_t n, size_t k, const Taught& taught) {
-        const size_t allocations = m_firstPaper.size();
-        const Sums& sums = m_sums[n * allocations + k];
-        TermSubjectResult out;
-        out.subject = taught.subject;
-        out.teacher = taught.teacher;
-        out.assessmentsCounted = sums.counted;
-        if (sums.weight > 0) {
-            const double tenths = tenthsOf(sums.acc / sums.weight);
-            out.pct = fromTenths(tenths);
-            out.grade = m_grade.ofRounded(tenths, *out.pct);
-        }
-        out.firstPaper = qint32(m_out.paperResults.size());
-        const PaperSums* paperSums = m_paperSums.data() + n * m_papersPerStudent + m_firstPaper[k];
-        const qsizetype paperCount = m_out.subjects.at(taught.subject).papers.size();
-        for (qsizetype i = 0; i < paperCount; ++i)
-            if (paperSums[i].weight > 0)
-                m_out.paperResults.append(
-                    {qint32(i), fromTenths(tenthsOf(paperSums[i].sum / paperSums[i].weight))});
-        out.paperCount = qint32(m_out.paperResults.size()) - out.firstPaper;
-        m_out.subjectResults.append(out);
-        return m_out.subjectResults.constLast();
     }
 
     // Class positions rank every stream of the class together; the output
@@ -604,30 +673,65 @@ private:
         QList<TermStudentResult>& out = m_out.students;
         QHash<QString, std::vector<qsizetype>> byClass;
         const QString* lastClass = nullptr;
-        std::vector<qsizetype>* members = nullptr;
+        std::vector<qsizetype>* ofLastClass = nullptr;
         for (qsizetype i = 0; i < out.size(); ++i) {
             // The students of a stream mostly share their class name's text.
             if (!lastClass || !sameText(out.at(i).className, *lastClass)) {
                 lastClass = &out.at(i).className;
-                members = &byClass[*lastClass];
+                ofLastClass = &byClass[*lastClass];
             }
-            members->push_back(i);
+            ofLastClass->push_back(i);
         }
+        TermStudentResult* students = out.data();
+        std::vector<int> above(kTenths.size());
         std::vector<std::pair<double, qsizetype>> ranked;
         for (const SchoolClass& c : classesOf(m_stores, m_schoolId)) {
-            // By mean, equal means in output order.
+            const auto found = byClass.constFind(c.name);
+            if (found == byClass.cend())
+                continue;
+            const std::vector<qsizetype>& members = *found;
+            const int size = int(members.size());
+            // A student's position is one more than the number of the class
+            // with a higher mean. Means are tenths from 0 to 100, so they are
+            // counted by tenth rather than sorted.
+            std::fill(above.begin(), above.end(), 0);
+            bool counted = true;
+            for (const qsizetype i : members) {
+                const qsizetype tenth = tenthOf(students[i].mean);
+                if (tenth < 0) {
+                    counted = false;
+                    break;
+                }
+                ++above[size_t(tenth)];
+            }
+            if (counted) {
+                // above[t] becomes the number of means higher than tenth t.
+                int higher = 0;
+                for (size_t t = kTenths.size(); t-- > 0;) {
+                    const int here = above[t];
+                    above[t] = higher;
+                    higher += here;
+                }
+                for (const qsizetype i : members) {
+                    TermStudentResult& r = students[i];
+                    r.positionInClass = above[size_t(tenthOf(r.mean))] + 1;
+                    r.classSize = size;
+                }
+                continue;
+            }
+            // Any other mean: by mean, equal means in output order.
             ranked.clear();
-            for (const qsizetype i : byClass.value(c.name))
-                ranked.emplace_back(out.at(i).mean, i);
+            for (const qsizetype i : members)
+                ranked.emplace_back(students[i].mean, i);
             std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
                 return ranksBefore(a.first, b.first);
             });
             rank(
                 qsizetype(ranked.size()), [&](qsizetype i) { return ranked[size_t(i)].first; },
                 [&](qsizetype i, int position) {
-                    TermStudentResult& r = out[ranked[size_t(i)].second];
+                    TermStudentResult& r = students[ranked[size_t(i)].second];
                     r.positionInClass = position;
-                    r.classSize = int(ranked.size());
+                    r.classSize = size;
                 });
         }
     }
@@ -646,23 +750,17 @@ private:
     const MarkStore& m_marks;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
-    // The marks by subject, assessment, student and slot.
-    std::vector<quint8> m_present;
-    // One column's sums, per student of the stream.
-    struct Sums {
-        double acc = 0;
-        double weight = 0;
-        int counted = 0;
-    };
+    // The marks by subject, student, assessment and slot.
+    std::vector<double> m_scores;
+    // One student's sums of each paper of the subject being scored.
     struct PaperSums {
+        double pct = 0; // in the assessment being read
         double sum = 0;
         double weight = 0;
+        bool found = false; // in the assessment being read
     };
-    std::vector<Sums> m_sums;
     std::vector<PaperSums> m_paperSums;
-    std::vector<size_t> m_firstPaper; // per allocation of the stream
-    size_t m_papersPerStudent = 0;
-    std::unique_ptr<double[]> m_scores;
+    std::vector<StudentTotal> m_totals;
 };
 
 std::optional<double> roundedMean(const QList<double>& values) {
@@ -672,6 +770,10 @@ std::optional<double> roundedMean(const QList<double>& values) {
 }
 
 } // namespace
+
+double TermPaperResult::pct() const {
+    return fromTenths(tenthsOf(sum / weight));
+}
 
 std::span<const TermSubjectResult> TermResults::subjectsOf(const TermStudentResult& student) const {
     return {subjectResults.constData() + student.firstSubject, size_t(student.subjectCount)};
@@ -709,7 +811,7 @@ StudentTermResult TermResults::record(const TermStudentResult& result) const {
             papers->reserve(s.paperCount);
             for (const TermPaperResult& p : papersOf(s)) {
                 const SubjectPaper& paper = subject.papers.at(p.paper);
-                papers->append({paper.code, paper.name, p.pct, paper.description});
+                papers->append({paper.code, paper.name, p.pct(), paper.description});
             }
         }
         r.subjects.append({subject.id, subject.name, s.pct, std::move(grade), teacher.id,

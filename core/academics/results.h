@@ -81,9 +81,13 @@ struct TermTeacher {
     QString name; // the id when the teacher is unknown
 };
 
+// A paper's sums over the counting assessments; its percentage is worked out
+// when it is read, as most readers never ask for it.
 struct TermPaperResult {
     qint32 paper = 0; // into the subject's papers
-    double pct = 0;   // one decimal
+    double sum = 0;   // the paper's percentage times the assessment's weight, summed
+    double weight = 0;
+    double pct() const; // one decimal
 };
 
 struct TermSubjectResult {

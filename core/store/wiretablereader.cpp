@@ -1,6 +1,7 @@
 #include "core/store/wiretablereader.h"
 
 #include "core/store/parsedrow.h"
+#include "core/util/hash.h"
 #include "core/util/wire.h"
 
 #include <QJsonArray>
@@ -22,27 +23,7 @@ constexpr std::size_t kPoolBlockBytes = 64 * 1024;
 } // namespace
 
 std::size_t qHash(const TextPool::Key& key, std::size_t seed) noexcept {
-    const char* p = key.bytes.data();
-    auto n = std::size_t(key.bytes.size());
-    quint64 h = quint64(seed) ^ (quint64(n) * 0x9E3779B97F4A7C15ULL);
-    const auto mix = [&h](quint64 word) {
-        h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 32;
-    };
-    for (; n >= 8; n -= 8, p += 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        mix(word);
-    }
-    if (n > 0) {
-        quint64 word = 0;
-        std::memcpy(&word, p, n);
-        mix(word);
-    }
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ULL;
-    h ^= h >> 33;
-    return std::size_t(h);
+    return quickHash(key.bytes.data(), std::size_t(key.bytes.size()), seed);
 }
 
 QString TextPool::text(std::string_view utf8, QByteArrayView* kept) {

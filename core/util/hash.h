@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 
 namespace kitabora {
 
@@ -16,6 +17,32 @@ constexpr std::uint32_t hashText(QStringView text) noexcept {
         h *= 16777619u;
     }
     return h;
+}
+
+// A short multiply-and-fold over bytes, for in-memory tables of short texts
+// (ids, codes, dates), where Qt's general byte hash costs more than the rest
+// of a lookup. Not stable across versions: never store it.
+inline std::size_t quickHash(const void* bytes, std::size_t n, std::size_t seed) noexcept {
+    const auto* p = static_cast<const char*>(bytes);
+    std::uint64_t h = std::uint64_t(seed) ^ (std::uint64_t(n) * 0x9E3779B97F4A7C15ULL);
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    if (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        mix(word);
+    }
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 33;
+    return std::size_t(h);
 }
 
 // lo + hash mod (hi - lo + 1); hi >= lo.

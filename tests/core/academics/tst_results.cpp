@@ -214,6 +214,63 @@ private Q_SLOTS:
         QCOMPARE(r->teacherName, u"Grace Achieng"_s);
     }
 
+    // With a mock as well as the end-term, both papered, each paper's figure
+    // is its weighted mean over the two, and a paper missing from one counts
+    // from the other alone.
+    void papersAccumulateOverEveryPaperedAssessment_data() {
+        QTest::addColumn<QList<Score>>("scores");
+        QTest::addColumn<double>("pct");
+        QTest::addColumn<QStringList>("papers");
+        QTest::newRow("both papers in both") << QList<Score>{{u"mock"_s, kMaths, 40, u"P1"_s},
+                                                             {u"mock"_s, kMaths, 60, u"P2"_s},
+                                                             {kEnd, kMaths, 80, u"P1"_s},
+                                                             {kEnd, kMaths, 60, u"P2"_s}}
+                                             << 64.0 << QStringList{u"P1 68"_s, u"P2 60"_s};
+        QTest::newRow("the mock's P2 missing") << QList<Score>{{u"mock"_s, kMaths, 40, u"P1"_s},
+                                                               {kEnd, kMaths, 80, u"P1"_s},
+                                                               {kEnd, kMaths, 60, u"P2"_s}}
+                                               << 61.0 << QStringList{u"P1 68"_s, u"P2 60"_s};
+        QTest::newRow("a mock single mark, papers at end-term")
+            << QList<Score>{{u"mock"_s, kMaths, 50, {}},
+                            {kEnd, kMaths, 80, u"P1"_s},
+                            {kEnd, kMaths, 60, u"P2"_s}}
+            << 64.0 << QStringList{u"P1 80"_s, u"P2 60"_s};
+    }
+    void papersAccumulateOverEveryPaperedAssessment() {
+        QFETCH(QList<Score>, scores);
+        QFETCH(double, pct);
+        QFETCH(QStringList, papers);
+
+        Fixture f;
+        Assessment mock;
+        mock.id = u"ass-nhh-t2-mock"_s;
+        mock.schoolId = kNhh;
+        mock.termId = kTerm;
+        mock.name = u"Mock"_s;
+        mock.type = u"mock"_s;
+        mock.weight = 30;
+        mock.maxScore = 100;
+        f.stores.assessments.formal.append(mock);
+        const QString student = f.roster(kNorth).first().id;
+        QList<std::pair<QString, Score>> marks;
+        for (Score s : scores) {
+            if (s.assessmentId == u"mock")
+                s.assessmentId = mock.id;
+            marks.append({student, s});
+        }
+        f.setMarks(marks);
+
+        const StudentTermResult result = f.result(student);
+        const SubjectTermResult* r = subjectOf(result, kMaths);
+        QVERIFY(r);
+        QCOMPARE(r->pct, std::optional(pct));
+        QCOMPARE(r->assessmentsCounted, 2);
+        QStringList got;
+        for (const PaperResult& p : r->papers.value_or(QList<PaperResult>{}))
+            got << p.code + u' ' + QString::number(p.pct);
+        QCOMPARE(got, papers);
+    }
+
     void teacherAssessmentCountsOnlyWhereMarked() {
         Fixture f;
         const QList<Student> north = f.roster(kNorth);
@@ -293,6 +350,26 @@ private Q_SLOTS:
         QCOMPARE(f.result(n[0].id).positionInStream, 1);
         QCOMPARE(f.result(n[1].id).positionInStream, 1);
         QCOMPARE(f.result(n[4].id).positionInStream, 3);
+    }
+
+    // A mean outside 0 to 100 (a mark above its maximum) still takes its
+    // place in the class.
+    void classPositionsRankAnyMean() {
+        Fixture f;
+        const QList<Student> n = f.roster(kNorth);
+        const QList<Student> s = f.roster(kSouth);
+        f.setMarks({
+            {n[0].id, {kCat, kHistory, 45, {}}}, // 150.0
+            {n[1].id, {kCat, kHistory, 21, {}}}, // 70.0
+            {s[0].id, {kCat, kHistory, 21, {}}}, // 70.0
+        });
+        const StudentTermResult top = f.result(n[0].id);
+        QCOMPARE(top.mean, 150.0);
+        QCOMPARE(top.positionInClass, 1);
+        QCOMPARE(f.result(n[1].id).positionInClass, 2);
+        QCOMPARE(f.result(s[0].id).positionInClass, 2);
+        QCOMPARE(f.result(s[1].id).positionInClass, 4);
+        QCOMPARE(f.result(s[1].id).classSize, 20);
     }
 
     void rostersFollowTheRegistersOrder() {
