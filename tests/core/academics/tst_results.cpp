@@ -104,6 +104,14 @@ std::optional<double> pctOf(const StudentTermResult& r, const QString& subjectId
     return s ? s->pct : std::nullopt;
 }
 
+// "code pct" for each paper of the result.
+QStringList paperLines(const SubjectTermResult& r) {
+    QStringList out;
+    for (const PaperResult& p : r.papers.value_or(QList<PaperResult>{}))
+        out << p.code + u' ' + QString::number(p.pct);
+    return out;
+}
+
 QString practiceQuiz(const Stores& stores) {
     for (const Assessment& a : assessments(stores, kNhh, kTerm))
         if (a.practiceOnly.value_or(false) && a.subjectId == kMaths)
@@ -192,10 +200,7 @@ private Q_SLOTS:
         QCOMPARE(r->grade.has_value(), pct.has_value());
         if (pct)
             QCOMPARE(*r->grade, gradeFor(f.stores, kNhh, *pct));
-        QStringList got;
-        for (const PaperResult& p : r->papers.value_or(QList<PaperResult>{}))
-            got << p.code + u' ' + QString::number(p.pct);
-        QCOMPARE(got, papers);
+        QCOMPARE(paperLines(*r), papers);
         QCOMPARE(r->papers.has_value(), !papers.isEmpty());
     }
 
@@ -265,10 +270,7 @@ private Q_SLOTS:
         QVERIFY(r);
         QCOMPARE(r->pct, std::optional(pct));
         QCOMPARE(r->assessmentsCounted, 2);
-        QStringList got;
-        for (const PaperResult& p : r->papers.value_or(QList<PaperResult>{}))
-            got << p.code + u' ' + QString::number(p.pct);
-        QCOMPARE(got, papers);
+        QCOMPARE(paperLines(*r), papers);
     }
 
     void teacherAssessmentCountsOnlyWhereMarked() {
