@@ -42,7 +42,6 @@ struct PaperStep {
 // bearing the code of paper i.
 struct PaperSlots {
     QVarLengthArray<qint32, 4> paperTexts; // the codes' numbers in the mark store
-    QVarLengthArray<int, 4> slotOfPaper;
     QVarLengthArray<PaperStep, 4> papers;
     // A student's cell holds one slot for each counting assessment, and one
     // for each paper besides in a papered one: `offsets` says where each
@@ -50,7 +49,7 @@ struct PaperSlots {
     QVarLengthArray<size_t, 4> offsets;
     size_t stride = 0;
     size_t block = 0; // where the subject's cells begin in the engine's index
-    // Whether a paper's sums are final once read: see scoreAllocation.
+    // Whether a paper's sums are final once read: see scoreSubject.
     bool direct = false;
 };
 
@@ -442,7 +441,6 @@ private:
                     first = j;
                     break;
                 }
-            slots.slotOfPaper.append(int(first) + 1);
             slots.paperTexts.append(-1);
             const SubjectPaper& paper = subject.papers.at(i);
             slots.papers.append(
@@ -531,10 +529,10 @@ private:
     }
 
     // A student's result in one allocation, added to the subject results
-    // (and its papers' to the paper results), and to the student's total. What
-    // assessmentPercentWith works out is written out here for one student's assessments at a time,
-    // in their order, with each paper's percentage worked out once for both the subject's and the
-    // paper's own figure.
+    // (and its papers' to the paper results), and to the student's total.
+    // What assessmentPercentWith works out is written out here for the
+    // student's assessments in their order, with each paper's percentage
+    // worked out once for both the subject's and the paper's own figure.
     void scoreSubject(const Taught& taught, qint32 studentSlot, StudentTotal& total) {
         const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
         const size_t paperCount = size_t(slots.papers.size());
@@ -547,124 +545,122 @@ private:
         out.firstPaper = qint32(paperResults.size());
         if (studentSlot < 0 || countings == 0)
             return;
-        {
-            const double* cell = m_scores.data() + slots.block + size_t(studentSlot) * slots.stride;
-            double acc = 0;
-            double weights = 0;
-            int counted = 0;
-            bool anyPaper = false;
-            if (paperCount == 0) {
-                // One mark per assessment, side by side.
-                for (size_t c = 0; c < countings; ++c) {
-                    const Counting& step = m_counting[c];
-                    if (!step.single || !std::isfinite(cell[c]))
-                        continue;
-                    acc += cell[c] / step.maxScore * 100 * step.weight;
-                    weights += step.weight;
-                    ++counted;
-                }
-            } else if (slots.direct) {
-                // One assessment is papered and it and every paper weigh
-                // something: a paper found there counts, once, so its sums
-                // are final as soon as it is read.
+        const double* cell = m_scores.data() + slots.block + size_t(studentSlot) * slots.stride;
+        double acc = 0;
+        double weights = 0;
+        int counted = 0;
+        bool anyPaper = false;
+        if (paperCount == 0) {
+            // One mark per assessment, side by side.
+            for (size_t c = 0; c < countings; ++c) {
+                const Counting& step = m_counting[c];
+                if (!step.single || !std::isfinite(cell[c]))
+                    continue;
+                acc += cell[c] / step.maxScore * 100 * step.weight;
+                weights += step.weight;
+                ++counted;
+            }
+        } else if (slots.direct) {
+            // One assessment is papered and it and every paper weigh
+            // something: a paper found there counts, once, so its sums
+            // are final as soon as it is read.
 
-                for (size_t c = 0; c < countings; ++c) {
-                    const Counting& step = m_counting[c];
-                    const double* at = cell + slots.offsets[qsizetype(c)];
-                    double p = 0;
-                    if (step.papered) {
-                        double sum = 0;
-                        double paperWeights = 0;
-                        for (size_t i = 0; i < paperCount; ++i) {
-                            const PaperStep& paper = slots.papers[qsizetype(i)];
-                            if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
-                                continue;
-                            const double pct = at[paper.slot] / paper.maxScore * 100;
-                            sum += pct * paper.weight;
-                            paperWeights += paper.weight;
-                            paperResults.emplace_back(
-                                TermPaperResult{qint32(i), pct * step.weight, step.weight});
-                        }
-                        if (paperWeights > 0)
-                            p = sum / paperWeights;
-                        else if (step.single && std::isfinite(at[0]))
-                            p = at[0] / step.maxScore * 100;
-                        else
-                            continue;
-                    } else if (step.single && std::isfinite(at[0])) {
-                        p = at[0] / step.maxScore * 100;
-                    } else {
-                        continue;
-                    }
-                    acc += p * step.weight;
-                    weights += step.weight;
-                    ++counted;
-                }
-                out.paperCount = qint32(paperResults.size()) - out.firstPaper;
-            } else {
-                for (size_t i = 0; i < paperCount; ++i)
-                    paperSums[i] = {};
-                for (size_t c = 0; c < countings; ++c) {
-                    const Counting& step = m_counting[c];
-                    const double* at = cell + slots.offsets[qsizetype(c)];
-                    if (!step.papered) {
-                        if (!step.single || !std::isfinite(at[0]))
-                            continue;
-                        acc += at[0] / step.maxScore * 100 * step.weight;
-                        weights += step.weight;
-                        ++counted;
-                        continue;
-                    }
+            for (size_t c = 0; c < countings; ++c) {
+                const Counting& step = m_counting[c];
+                const double* at = cell + slots.offsets[qsizetype(c)];
+                double p = 0;
+                if (step.papered) {
                     double sum = 0;
                     double paperWeights = 0;
-                    bool found = false;
                     for (size_t i = 0; i < paperCount; ++i) {
                         const PaperStep& paper = slots.papers[qsizetype(i)];
-                        PaperSums& sums = paperSums[i];
-                        sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
-                        if (!sums.found)
+                        if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
                             continue;
-                        sums.pct = at[paper.slot] / paper.maxScore * 100;
-                        sum += sums.pct * paper.weight;
+                        const double pct = at[paper.slot] / paper.maxScore * 100;
+                        sum += pct * paper.weight;
                         paperWeights += paper.weight;
-                        found = true;
+                        paperResults.emplace_back(
+                            TermPaperResult{qint32(i), pct * step.weight, step.weight});
                     }
-                    double p = 0;
                     if (paperWeights > 0)
                         p = sum / paperWeights;
                     else if (step.single && std::isfinite(at[0]))
                         p = at[0] / step.maxScore * 100;
                     else
                         continue;
-                    acc += p * step.weight;
+                } else if (step.single && std::isfinite(at[0])) {
+                    p = at[0] / step.maxScore * 100;
+                } else {
+                    continue;
+                }
+                acc += p * step.weight;
+                weights += step.weight;
+                ++counted;
+            }
+            out.paperCount = qint32(paperResults.size()) - out.firstPaper;
+        } else {
+            for (size_t i = 0; i < paperCount; ++i)
+                paperSums[i] = {};
+            for (size_t c = 0; c < countings; ++c) {
+                const Counting& step = m_counting[c];
+                const double* at = cell + slots.offsets[qsizetype(c)];
+                if (!step.papered) {
+                    if (!step.single || !std::isfinite(at[0]))
+                        continue;
+                    acc += at[0] / step.maxScore * 100 * step.weight;
                     weights += step.weight;
                     ++counted;
-                    if (!found)
-                        continue;
-                    anyPaper = true;
-                    for (size_t i = 0; i < paperCount; ++i)
-                        if (paperSums[i].found) {
-                            paperSums[i].sum += paperSums[i].pct * step.weight;
-                            paperSums[i].weight += step.weight;
-                        }
+                    continue;
                 }
+                double sum = 0;
+                double paperWeights = 0;
+                bool found = false;
+                for (size_t i = 0; i < paperCount; ++i) {
+                    const PaperStep& paper = slots.papers[qsizetype(i)];
+                    PaperSums& sums = paperSums[i];
+                    sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
+                    if (!sums.found)
+                        continue;
+                    sums.pct = at[paper.slot] / paper.maxScore * 100;
+                    sum += sums.pct * paper.weight;
+                    paperWeights += paper.weight;
+                    found = true;
+                }
+                double p = 0;
+                if (paperWeights > 0)
+                    p = sum / paperWeights;
+                else if (step.single && std::isfinite(at[0]))
+                    p = at[0] / step.maxScore * 100;
+                else
+                    continue;
+                acc += p * step.weight;
+                weights += step.weight;
+                ++counted;
+                if (!found)
+                    continue;
+                anyPaper = true;
+                for (size_t i = 0; i < paperCount; ++i)
+                    if (paperSums[i].found) {
+                        paperSums[i].sum += paperSums[i].pct * step.weight;
+                        paperSums[i].weight += step.weight;
+                    }
             }
-            out.assessmentsCounted = counted;
-            if (weights > 0) {
-                const double tenths = tenthsOf(acc / weights);
-                out.pct = fromTenths(tenths);
-                out.grade = m_grade.ofRounded(tenths, *out.pct);
-                total.pcts += *out.pct;
-                ++total.withPct;
-            }
-            if (!anyPaper)
-                return;
-            for (size_t i = 0; i < paperCount; ++i)
-                if (paperSums[i].weight > 0)
-                    paperResults.emplace_back(
-                        TermPaperResult{qint32(i), paperSums[i].sum, paperSums[i].weight});
-            out.paperCount = qint32(paperResults.size()) - out.firstPaper;
         }
+        out.assessmentsCounted = counted;
+        if (weights > 0) {
+            const double tenths = tenthsOf(acc / weights);
+            out.pct = fromTenths(tenths);
+            out.grade = m_grade.ofRounded(tenths, *out.pct);
+            total.pcts += *out.pct;
+            ++total.withPct;
+        }
+        if (!anyPaper)
+            return;
+        for (size_t i = 0; i < paperCount; ++i)
+            if (paperSums[i].weight > 0)
+                paperResults.emplace_back(
+                    TermPaperResult{qint32(i), paperSums[i].sum, paperSums[i].weight});
+        out.paperCount = qint32(paperResults.size()) - out.firstPaper;
     }
 
     // Class positions rank every stream of the class together; the output
