@@ -210,6 +210,36 @@ struct StudentTotal {
     int position = 0; // in the stream
 };
 
+// Percentages added up with their weights, in the order they come.
+struct WeightedMean {
+    double sum = 0;
+    double weights = 0;
+    int counted = 0;
+
+    void add(double pct, double weight) {
+        sum += pct * weight;
+        weights += weight;
+        ++counted;
+    }
+};
+
+// The mark without paper code as a percentage, when the assessment reads it
+// and it is a number.
+inline std::optional<double> singlePercent(const Counting& step, const double* at) {
+    if (!step.single || !std::isfinite(at[0]))
+        return std::nullopt;
+    return at[0] / step.maxScore * 100;
+}
+
+// A papered assessment's percentage: the papers' weighted mean, else the
+// mark without paper code.
+inline std::optional<double> paperedPercent(double sum, double paperWeights, const Counting& step,
+                                            const double* at) {
+    if (paperWeights > 0)
+        return sum / paperWeights;
+    return singlePercent(step, at);
+}
+
 class TermEngine {
 public:
     TermEngine(const Stores& stores, const QString& schoolId, const QString& termId)
@@ -546,56 +576,39 @@ private:
         if (studentSlot < 0 || countings == 0)
             return;
         const double* cell = m_scores.data() + slots.block + size_t(studentSlot) * slots.stride;
-        double acc = 0;
-        double weights = 0;
-        int counted = 0;
+        WeightedMean mean;
         bool anyPaper = false;
         if (paperCount == 0) {
             // One mark per assessment, side by side.
-            for (size_t c = 0; c < countings; ++c) {
-                const Counting& step = m_counting[c];
-                if (!step.single || !std::isfinite(cell[c]))
-                    continue;
-                acc += cell[c] / step.maxScore * 100 * step.weight;
-                weights += step.weight;
-                ++counted;
-            }
+            for (size_t c = 0; c < countings; ++c)
+                if (const std::optional<double> p = singlePercent(m_counting[c], cell + c))
+                    mean.add(*p, m_counting[c].weight);
         } else if (slots.direct) {
             // One assessment is papered and it and every paper weigh
             // something: a paper found there counts, once, so its sums
             // are final as soon as it is read.
-
             for (size_t c = 0; c < countings; ++c) {
                 const Counting& step = m_counting[c];
                 const double* at = cell + slots.offsets[qsizetype(c)];
-                double p = 0;
-                if (step.papered) {
-                    double sum = 0;
-                    double paperWeights = 0;
-                    for (size_t i = 0; i < paperCount; ++i) {
-                        const PaperStep& paper = slots.papers[qsizetype(i)];
-                        if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
-                            continue;
-                        const double pct = at[paper.slot] / paper.maxScore * 100;
-                        sum += pct * paper.weight;
-                        paperWeights += paper.weight;
-                        paperResults.emplace_back(
-                            TermPaperResult{qint32(i), pct * step.weight, step.weight});
-                    }
-                    if (paperWeights > 0)
-                        p = sum / paperWeights;
-                    else if (step.single && std::isfinite(at[0]))
-                        p = at[0] / step.maxScore * 100;
-                    else
-                        continue;
-                } else if (step.single && std::isfinite(at[0])) {
-                    p = at[0] / step.maxScore * 100;
-                } else {
+                if (!step.papered) {
+                    if (const std::optional<double> p = singlePercent(step, at))
+                        mean.add(*p, step.weight);
                     continue;
                 }
-                acc += p * step.weight;
-                weights += step.weight;
-                ++counted;
+                double sum = 0;
+                double paperWeights = 0;
+                for (size_t i = 0; i < paperCount; ++i) {
+                    const PaperStep& paper = slots.papers[qsizetype(i)];
+                    if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
+                        continue;
+                    const double pct = at[paper.slot] / paper.maxScore * 100;
+                    sum += pct * paper.weight;
+                    paperWeights += paper.weight;
+                    paperResults.emplace_back(
+                        TermPaperResult{qint32(i), pct * step.weight, step.weight});
+                }
+                if (const std::optional<double> p = paperedPercent(sum, paperWeights, step, at))
+                    mean.add(*p, step.weight);
             }
             out.paperCount = qint32(paperResults.size()) - out.firstPaper;
         } else {
@@ -605,11 +618,8 @@ private:
                 const Counting& step = m_counting[c];
                 const double* at = cell + slots.offsets[qsizetype(c)];
                 if (!step.papered) {
-                    if (!step.single || !std::isfinite(at[0]))
-                        continue;
-                    acc += at[0] / step.maxScore * 100 * step.weight;
-                    weights += step.weight;
-                    ++counted;
+                    if (const std::optional<double> p = singlePercent(step, at))
+                        mean.add(*p, step.weight);
                     continue;
                 }
                 double sum = 0;
@@ -626,16 +636,10 @@ private:
                     paperWeights += paper.weight;
                     found = true;
                 }
-                double p = 0;
-                if (paperWeights > 0)
-                    p = sum / paperWeights;
-                else if (step.single && std::isfinite(at[0]))
-                    p = at[0] / step.maxScore * 100;
-                else
+                const std::optional<double> p = paperedPercent(sum, paperWeights, step, at);
+                if (!p)
                     continue;
-                acc += p * step.weight;
-                weights += step.weight;
-                ++counted;
+                mean.add(*p, step.weight);
                 if (!found)
                     continue;
                 anyPaper = true;
@@ -646,9 +650,9 @@ private:
                     }
             }
         }
-        out.assessmentsCounted = counted;
-        if (weights > 0) {
-            const double tenths = tenthsOf(acc / weights);
+        out.assessmentsCounted = mean.counted;
+        if (mean.weights > 0) {
+            const double tenths = tenthsOf(mean.sum / mean.weights);
             out.pct = fromTenths(tenths);
             out.grade = m_grade.ofRounded(tenths, *out.pct);
             total.pcts += *out.pct;
