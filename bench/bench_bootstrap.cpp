@@ -95,9 +95,11 @@ void BM_ParseAndApply(benchmark::State& state) {
         auto stores = std::make_unique<Stores>(Stores::demonstration());
         floor += floorMilliseconds(bytes);
         warmFloor += floorMilliseconds(bytes, &warm);
+        // The load takes a text of its own, as the client's does.
+        QByteArray text(bytes.constData(), bytes.size());
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(applyBootstrap(*stores, QByteArrayView(bytes)));
+        benchmark::DoNotOptimize(applyBootstrap(*stores, std::move(text)));
         total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         state.PauseTiming();
         stores.reset();
@@ -115,19 +117,21 @@ void BM_ParseAndApply(benchmark::State& state) {
 BENCHMARK(BM_ParseAndApply)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // The memory of a load in this process: peak_MiB, how far the resident size
-// rose while the load ran; held_MiB, the heap the applied stores hold over
-// the demonstration stores they replaced. The whole client's peak, next to
-// a bare window's, is BM_ClientPeakMemory in bench_signin.
+// rose over the text it was given while the load ran; held_MiB, the heap the applied stores hold
+// over the demonstration stores they replaced. The whole client's peak, next to a bare window's, is
+// BM_ClientPeakMemory in bench_signin.
 void BM_LoadMemory(benchmark::State& state) {
     const QByteArray bytes = largePayloadBytes(int(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto stores = std::make_unique<Stores>(Stores::demonstration());
         const double heapBefore = heapInUse();
+        // The load takes a text of its own, as the client's does.
+        QByteArray text(bytes.constData(), bytes.size());
         resetPeak();
         const double rssBefore = statusKiB("VmRSS");
         state.ResumeTiming();
-        benchmark::DoNotOptimize(applyBootstrap(*stores, QByteArrayView(bytes)));
+        benchmark::DoNotOptimize(applyBootstrap(*stores, std::move(text)));
         state.counters["peak_MiB"] = (statusKiB("VmHWM") - rssBefore) / 1024.0;
         state.counters["held_MiB"] = (heapInUse() - heapBefore) / kMiB;
     }

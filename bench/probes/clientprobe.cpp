@@ -84,7 +84,7 @@ int picker() {
     return 0;
 }
 
-// The text is kept until the load is done, as the reply holds it.
+// The load takes the text, as the client's does with the reply's.
 int memory(const QString& payload) {
     QTemporaryDir dir;
     const auto window = clientWindow(dir);
@@ -97,9 +97,10 @@ int memory(const QString& payload) {
         QFile in(payload);
         if (!in.open(QIODevice::ReadOnly))
             return 1;
-        const QByteArray text = in.readAll();
-        if (kitabora::applyBootstrap(window->stores(), QByteArrayView(text)))
+        if (const auto e = kitabora::applyBootstrap(window->stores(), in.readAll())) {
+            fprintf(stderr, "%s\n", qPrintable(*e));
             return 1;
+        }
         kitabora::resetMarks(window->stores());
     }
     paintOnce(*window);

@@ -55,7 +55,7 @@ ApiResult unreachable() {
 
 } // namespace
 
-ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body, bool textAnswer) {
+ApiResult resultFromReply(const QVariant& httpStatus, QByteArray body, bool textAnswer) {
     // No HTTP status means no answer ever arrived: refused, name lookup, TLS…
     if (!httpStatus.isValid())
         return unreachable();
@@ -66,7 +66,7 @@ ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body, bo
     if (status == 204)
         return r;
     if (textAnswer) {
-        r.text = body;
+        r.text = std::move(body);
         return r;
     }
     QJsonParseError parseError;
@@ -185,8 +185,8 @@ void ApiClient::finish(QNetworkReply* reply, bool timedOut, bool textAnswer,
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.toInt();
     // A 204 body is never read; error bodies and answers are.
-    const QByteArray body = status.isValid() && code != 204 ? reply->readAll() : QByteArray();
-    done(resultFromReply(status, body, textAnswer));
+    QByteArray body = status.isValid() && code != 204 ? reply->readAll() : QByteArray();
+    done(resultFromReply(status, std::move(body), textAnswer));
 }
 
 void ApiClient::apiGet(QObject* context, const QString& path,

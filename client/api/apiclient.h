@@ -98,7 +98,6 @@ private:
 };
 
 // How a finished reply reads as an outcome; exposed for tests of the rules.
-ApiResult resultFromReply(const QVariant& httpStatus, const QByteArray& body,
-                          bool textAnswer = false);
+ApiResult resultFromReply(const QVariant& httpStatus, QByteArray body, bool textAnswer = false);
 
 } // namespace kitabora

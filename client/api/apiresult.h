@@ -24,7 +24,8 @@ struct ApiResult {
     QString errorMessage() const; // error->message or *failure; empty when ok
 };
 
-using ApiCallback = std::function<void(const ApiResult&)>;
+// The result is the callback's own: an answer's text can be moved on.
+using ApiCallback = std::function<void(ApiResult)>;
 
 // Ordered query entries; a QVariant() or "" value is left out.
 using QueryParams = QList<std::pair<QString, QVariant>>;

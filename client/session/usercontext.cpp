@@ -206,7 +206,7 @@ void UserContext::loadBootstrap(quint64 generation) {
     // The marks answer of this load is dropped when the session changes.
     m_loadGuard = new QObject(this);
     // The answer is parsed once, by the loader, straight into the stores.
-    m_api->apiGetText(this, u"/api/bootstrap"_s, [this, generation](const ApiResult& result) {
+    m_api->apiGetText(this, u"/api/bootstrap"_s, [this, generation](ApiResult result) {
         // The payload of a session that has since been replaced belongs to
         // someone else: it must not overwrite what the current user sees.
         if (generation != m_sessionGeneration)
@@ -216,7 +216,8 @@ void UserContext::loadBootstrap(quint64 generation) {
             return;
         }
         // A failed step is not shown; the steps before it did load.
-        (void)applyBootstrap(m_stores, result.text);
+        // The load takes the text, and hands each table's back once read.
+        (void)applyBootstrap(m_stores, std::move(result.text));
         // The marks follow the loaded school: built again from its
         // records, then brought into line with the service's.
         resetMarks(m_stores);

@@ -92,7 +92,17 @@ const RecordDescription<Bus>& describe(Tag<Bus>) {
 
 namespace {
 
-bool loadRoutes(BootstrapLoad& in) {
+// The assignments are read first, as the routes' rider counts come from
+// them, and take their route names once the routes are in.
+bool loadTransport(BootstrapLoad& in) {
+    QList<TransportAssignment> assignments;
+    QStringList assignmentRoutes; // beside assignments
+    QHash<QString, int> riders;
+    if (!in.read(assignments, [&](TransportAssignment&, WireTableReader& row) {
+            assignmentRoutes.append(row.text("route_id"_L1));
+            ++riders[assignmentRoutes.constLast()];
+        }))
+        return false;
     QList<RouteStop> stops;
     if (!in.read(stops))
         return false;
@@ -104,25 +114,23 @@ bool loadRoutes(BootstrapLoad& in) {
     for (const RouteStop& s : stops)
         stopsByRoute[s.routeId].append(s.name);
 
-    QHash<QString, int> riders;
-    if (!in.each<TransportAssignment>(
-            [&](WireTableReader& row) { ++riders[row.text("route_id"_L1)]; }))
-        return false;
-    return in.replace(in.stores().transport.routes, [&](TransportRoute& r, WireTableReader&) {
-        r.stops = stopsByRoute.value(r.id);
-        r.students = riders.value(r.id);
-    });
-}
-
-bool loadTransport(BootstrapLoad& in) {
     TransportStore& t = in.stores().transport;
-    if (!loadRoutes(in) || !in.replace(t.drivers))
+    if (!in.replace(t.routes,
+                    [&](TransportRoute& r, WireTableReader&) {
+                        r.stops = stopsByRoute.value(r.id);
+                        r.students = riders.value(r.id);
+                    }) ||
+        !in.replace(t.drivers))
         return false;
     const QHash<QString, QString> routeNames = nameById(t.routes);
-    const auto routeOf = [&](auto& record, WireTableReader& row) {
-        record.route = routeNames.value(row.text("route_id"_L1));
-    };
-    return in.replace(t.buses, routeOf) && in.replace(t.assignments, routeOf);
+    if (!in.replace(t.buses, [&](Bus& bus, WireTableReader& row) {
+            bus.route = routeNames.value(row.text("route_id"_L1));
+        }))
+        return false;
+    for (qsizetype i = 0; i < assignments.size(); ++i)
+        assignments[i].route = routeNames.value(assignmentRoutes.at(i));
+    t.assignments = std::move(assignments);
+    return true;
 }
 
 // Rider counts are not stored on the wire: the loader counts the

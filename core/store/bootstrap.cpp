@@ -77,9 +77,8 @@ std::optional<QString> applySteps(BootstrapLoad& load) {
 
 } // namespace
 
-std::optional<QString> applyBootstrap(Stores& stores, QByteArrayView payloadText) {
-    // The caller keeps the text alive for the whole call.
-    BootstrapLoad load(stores, QByteArray::fromRawData(payloadText.data(), payloadText.size()));
+std::optional<QString> applyBootstrap(Stores& stores, QByteArray payloadText) {
+    BootstrapLoad load(stores, std::move(payloadText));
     return applySteps(load);
 }
 

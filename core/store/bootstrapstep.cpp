@@ -5,7 +5,14 @@
 #include "core/store/stores.h"
 
 #include <QJsonDocument>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +38,7 @@ namespace {
 // Rows are parsed in batches of about this many bytes of text: small enough
 // that a batch's parsed form stays in the cache and the whole load holds
 // little besides the text and the records it makes.
-constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr std::size_t kBatchBytes = 16 * 1024;
 
 } // namespace
 
@@ -66,7 +73,10 @@ private:
 // The payload: its text indexed once, each table parsed when it is read.
 struct ParsedPayload {
     QByteArray text; // every index and parsed row points into it
+    // Whether the text is the load's alone, so its pages may be handed back.
+    bool ownsText = false;
     PayloadIndex index;
+    std::vector<const PayloadMember*> readMembers; // the members read so far
     bool parsed = false;
     QString problem; // why the text is no payload
     TextPool pool;
@@ -100,6 +110,44 @@ struct ParsedPayload {
                           std::string_view(name.data(), std::size_t(name.size())));
     }
 
+    // False when the member was read before: its text may be gone.
+    bool firstRead(const PayloadMember* member) {
+        if (std::find(readMembers.cbegin(), readMembers.cend(), member) != readMembers.cend())
+            return false;
+        readMembers.push_back(member);
+        return true;
+    }
+
+    // A table's row list, not needed once its rows are read.
+    void dropRows(const PayloadMember* member) {
+        for (std::vector<PayloadMember>* members : {&index.raw, &index.typed})
+            for (PayloadMember& m : *members)
+                if (&m == member) {
+                    std::vector<std::string_view>().swap(m.elements);
+                    return;
+                }
+    }
+
+    // The whole pages of `member`'s text from its start to `end`, which
+    // nothing reads again once parsed, handed back to the system: they read
+    // as zeros from then on. Linux only; elsewhere the text is held until
+    // the load ends.
+    void handBack(const PayloadMember& member, const char* end) const {
+#if defined(Q_OS_LINUX)
+        if (!ownsText)
+            return;
+        static const auto pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto first = (reinterpret_cast<std::uintptr_t>(member.value.data()) + pageSize - 1) /
+                           pageSize * pageSize;
+        const auto last = reinterpret_cast<std::uintptr_t>(end) / pageSize * pageSize;
+        if (last > first)
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+#else
+        Q_UNUSED(member);
+        Q_UNUSED(end);
+#endif
+    }
+
     std::unique_ptr<BatchParser> takeParser() {
         if (idle.empty())
             return std::make_unique<BatchParser>();
@@ -107,7 +155,9 @@ struct ParsedPayload {
         idle.pop_back();
         return parser;
     }
-    void giveBack(std::unique_ptr<BatchParser> parser) { idle.push_back(std::move(parser)); }
+    void giveBack(std::unique_ptr<BatchParser> parser) {
+        idle.push_back(std::move(parser));
+    }
 };
 
 } // namespace detail
@@ -116,6 +166,7 @@ BootstrapLoad::BootstrapLoad(Stores& stores, QByteArray payloadText)
     : m_stores(stores)
     , m_payload(std::make_unique<detail::ParsedPayload>()) {
     m_payload->text = std::move(payloadText);
+    m_payload->ownsText = m_payload->text.isDetached();
     m_payload->read();
 }
 
@@ -140,6 +191,8 @@ bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVi
     const detail::PayloadMember* table = m_payload->member(name, section);
     if (!table || !table->isArray())
         return fail(u"The bootstrap payload has no \"%1\" table."_s.arg(name));
+    if (!m_payload->firstRead(table))
+        return fail(u"The \"%1\" table of the bootstrap payload was read twice."_s.arg(name));
     // Every row is checked before any is read, so a bad row changes nothing.
     const std::vector<std::string_view>& rows = table->elements;
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -159,6 +212,8 @@ bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVi
             return fail(
                 u"The \"%1\" table of the bootstrap payload is not valid JSON: "_s.arg(name) +
                 QString::fromUtf8(simdjson::error_message(code)));
+        // The batch is parsed from a copy: its text is not needed again.
+        m_payload->handBack(*table, rows[last - 1].data() + rows[last - 1].size());
         for (const simdjson::dom::element row : batch) {
             reader.m_row->load(simdjson::dom::object(row));
             visit(reader);
@@ -166,6 +221,7 @@ bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVi
         first = last;
     }
     m_payload->giveBack(std::move(parser));
+    m_payload->dropRows(table);
     return true;
 }
 
@@ -174,10 +230,13 @@ bool BootstrapLoad::eachEntry(QLatin1StringView name, const EntryVisit& visit) {
         return fail(m_payload->problem);
     const detail::PayloadMember* collection = m_payload->member(name, Section::Typed);
     std::unique_ptr<detail::BatchParser> parser = m_payload->takeParser();
+    if (collection && !m_payload->firstRead(collection))
+        return fail(u"The \"%1\" collection of the bootstrap payload was read twice."_s.arg(name));
     simdjson::dom::object entries;
     if (!collection || !collection->isObject() ||
         parser->object(collection->value, entries) != simdjson::SUCCESS)
         return fail(u"The bootstrap payload has no \"%1\" collection."_s.arg(name));
+    m_payload->handBack(*collection, collection->value.data() + collection->value.size());
     for (const simdjson::dom::key_value_pair entry : entries) {
         if (!entry.value.is_object())
             return fail(u"The \"%1\" entry of \"%2\" is not an object."_s.arg(

@@ -50,9 +50,10 @@ struct ParsedPayload;
 // is not an object, with the message applyBootstrap returns.
 class BootstrapLoad {
 public:
-    // The payload as JSON text, kept for the load's life and read table by
-    // table; text that is not a JSON object fails every step with the
-    // reason.
+    // The payload as JSON text, read table by table; text that is not a
+    // JSON object fails every step with the reason. Each table is read
+    // once: when the load holds the text alone, a table's text goes back to
+    // the system as its rows are parsed, and a second read fails the load.
     BootstrapLoad(Stores& stores, QByteArray payloadText);
     BootstrapLoad(Stores& stores, const QJsonObject& payload);
     ~BootstrapLoad();

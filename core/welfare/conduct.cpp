@@ -25,12 +25,11 @@ QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
     for (const StaffMember& m : staff)
         staffNames.insert(key(m.schoolId, m.id), m.name);
 
-    QList<ConductRecord> out;
-    out.reserve(bare.size());
-    for (ConductRecord& r : bare) {
+    // Completed in place: a big school's records are not held twice.
+    const auto unknown = [&](ConductRecord& r) {
         const Student* student = students.value(key(r.schoolId, r.studentId));
         if (!student)
-            continue;
+            return true;
         r.studentName = student->name;
         r.className = student->className;
         r.stream = student->stream;
@@ -38,12 +37,17 @@ QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
         r.resolvedByName = r.resolvedBy ? std::optional<QString>(staffNames.value(
                                               key(r.schoolId, *r.resolvedBy), *r.resolvedBy))
                                         : std::nullopt;
-        out.append(std::move(r));
-    }
-    std::stable_sort(out.begin(), out.end(), [](const ConductRecord& a, const ConductRecord& b) {
+        return false;
+    };
+    bare.erase(std::remove_if(bare.begin(), bare.end(), unknown), bare.end());
+    const auto newer = [](const ConductRecord& a, const ConductRecord& b) {
         return a.date > b.date;
-    });
-    return out;
+    };
+    // The records mostly come in order already; sorting would take a second
+    // list's worth of memory for nothing.
+    if (!std::is_sorted(bare.cbegin(), bare.cend(), newer))
+        std::stable_sort(bare.begin(), bare.end(), newer);
+    return bare;
 }
 
 } // namespace kitabora

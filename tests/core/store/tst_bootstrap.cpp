@@ -442,8 +442,15 @@ private Q_SLOTS:
             QJsonDocument(withRaw(basePayload(), QJsonObject{{u"activity_items"_s, items}}))
                 .toJson(QJsonDocument::Indented);
         QVERIFY(text.size() > 4 * 64 * 1024);
+        const QByteArray sent(text.constData(), text.size());
         Stores stores = Stores::demonstration();
-        QCOMPARE(applyBootstrap(stores, QByteArrayView(text)), std::nullopt);
+        QCOMPARE(applyBootstrap(stores, text), std::nullopt);
+        // A text the caller still holds is left as it was; one the load
+        // holds alone, handed back as it is read, loads the same.
+        QCOMPARE(text, sent);
+        Stores own = Stores::demonstration();
+        QCOMPARE(applyBootstrap(own, QByteArray(sent.constData(), sent.size())), std::nullopt);
+        QCOMPARE(own.activity.items, stores.activity.items);
         const QList<ActivityItem>& loaded = stores.activity.items;
         QCOMPARE(loaded.size(), 3000);
         for (int i : {0, 1, 1499, 1500, 2998, 2999}) {
@@ -473,7 +480,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Stores stores = Stores::demonstration();
         const qsizetype schools = stores.structure.schools.size();
-        const std::optional<QString> refused = applyBootstrap(stores, QByteArrayView(text));
+        const std::optional<QString> refused = applyBootstrap(stores, text);
         QVERIFY(refused);
         QVERIFY2(refused->startsWith(error), qPrintable(*refused));
         QCOMPARE(stores.structure.schools.size(), schools);
@@ -494,7 +501,7 @@ private Q_SLOTS:
         text.replace("\"activity_items\":[]", QByteArray("\"activity_items\":[" + rows + "]"));
         Stores stores = Stores::demonstration();
         const QList<ActivityItem> before = stores.activity.items;
-        const std::optional<QString> refused = applyBootstrap(stores, QByteArrayView(text));
+        const std::optional<QString> refused = applyBootstrap(stores, text);
         QVERIFY(refused);
         QVERIFY2(refused->startsWith(
                      u"The \"activity_items\" table of the bootstrap payload is not valid JSON"_s),
