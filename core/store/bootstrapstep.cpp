@@ -207,7 +207,8 @@ bool BootstrapLoad::eachRow(QLatin1StringView name, Section section, const RowVi
                                                  rows[first].data()) <= detail::kBatchBytes)
             ++last;
         simdjson::dom::array batch;
-        if (const simdjson::error_code code = parser->rows(&rows[first], &rows[last], batch);
+        if (const simdjson::error_code code =
+                parser->rows(rows.data() + first, rows.data() + last, batch);
             code != simdjson::SUCCESS)
             return fail(
                 u"The \"%1\" table of the bootstrap payload is not valid JSON: "_s.arg(name) +
