@@ -58,7 +58,7 @@ Finance::Finance(AppContext& context, QWidget* parent)
     m_tabs->addTab(m_structures, u"Fee Structures"_s);
     m_payments = new PaymentsTab(context);
     m_tabs->addTab(m_payments, u"Payments"_s);
-    m_spending = new SpendingTabs(context);
+    m_spending = new SpendingTabs(context, this);
     m_tabs->addTab(m_spending->expenses(), u"Expenses"_s);
     m_tabs->addTab(m_spending->scholarships(), u"Scholarships"_s);
     m_tabs->setCurrentIndex(0);
