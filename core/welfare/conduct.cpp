@@ -26,10 +26,12 @@ QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
         staffNames.insert(key(m.schoolId, m.id), m.name);
 
     // Completed in place: a big school's records are not held twice.
-    const auto unknown = [&](ConductRecord& r) {
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+        ConductRecord& r = bare[i];
         const Student* student = students.value(key(r.schoolId, r.studentId));
         if (!student)
-            return true;
+            continue;
         r.studentName = student->name;
         r.className = student->className;
         r.stream = student->stream;
@@ -37,9 +39,11 @@ QList<ConductRecord> completeConductRecords(QList<ConductRecord> bare,
         r.resolvedByName = r.resolvedBy ? std::optional<QString>(staffNames.value(
                                               key(r.schoolId, *r.resolvedBy), *r.resolvedBy))
                                         : std::nullopt;
-        return false;
-    };
-    bare.erase(std::remove_if(bare.begin(), bare.end(), unknown), bare.end());
+        if (kept != i)
+            bare[kept] = std::move(r);
+        ++kept;
+    }
+    bare.resize(kept);
     const auto newer = [](const ConductRecord& a, const ConductRecord& b) {
         return a.date > b.date;
     };
