@@ -49,7 +49,7 @@ struct PaperSlots {
     QVarLengthArray<size_t, 4> offsets;
     size_t stride = 0;
     size_t block = 0; // where the subject's cells begin in the engine's index
-    // Whether a paper's sums are final once read: see scoreSubject.
+    // Whether a paper's sums are final once read: see readPapersOnce.
     bool direct = false;
 };
 
@@ -558,6 +558,63 @@ private:
         }
     }
 
+    // A papered assessment of a subject whose paper sums are final once
+    // read (PaperSlots::direct): one assessment is papered, and it and every
+    // paper weigh something, so a paper found there counts, once, and goes
+    // straight to the paper results. Both readers are kept inline in the
+    // scorer's loop, where a call per assessment showed in the timings.
+    [[gnu::always_inline]] void readPapersOnce(const PaperSlots& slots, const Counting& step,
+                                               const double* at, WeightedMean& mean) {
+        double sum = 0;
+        double paperWeights = 0;
+        for (qsizetype i = 0; i < slots.papers.size(); ++i) {
+            const PaperStep& paper = slots.papers[i];
+            if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
+                continue;
+            const double pct = at[paper.slot] / paper.maxScore * 100;
+            sum += pct * paper.weight;
+            paperWeights += paper.weight;
+            m_out.paperResults.emplace_back(
+                TermPaperResult{qint32(i), pct * step.weight, step.weight});
+        }
+        if (const std::optional<double> p = paperedPercent(sum, paperWeights, step, at))
+            mean.add(*p, step.weight);
+    }
+
+    // A papered assessment of any other subject: each paper found is added
+    // to its sums in m_paperSums when the assessment counts. Whether any was.
+    [[gnu::always_inline]] bool readPapers(const PaperSlots& slots, const Counting& step,
+                                           const double* at, WeightedMean& mean) {
+        const size_t paperCount = size_t(slots.papers.size());
+        PaperSums* paperSums = m_paperSums.data();
+        double sum = 0;
+        double paperWeights = 0;
+        bool found = false;
+        for (size_t i = 0; i < paperCount; ++i) {
+            const PaperStep& paper = slots.papers[qsizetype(i)];
+            PaperSums& sums = paperSums[i];
+            sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
+            if (!sums.found)
+                continue;
+            sums.pct = at[paper.slot] / paper.maxScore * 100;
+            sum += sums.pct * paper.weight;
+            paperWeights += paper.weight;
+            found = true;
+        }
+        const std::optional<double> p = paperedPercent(sum, paperWeights, step, at);
+        if (!p)
+            return false;
+        mean.add(*p, step.weight);
+        if (!found)
+            return false;
+        for (size_t i = 0; i < paperCount; ++i)
+            if (paperSums[i].found) {
+                paperSums[i].sum += paperSums[i].pct * step.weight;
+                paperSums[i].weight += step.weight;
+            }
+        return true;
+    }
+
     // A student's result in one allocation, added to the subject results
     // (and its papers' to the paper results), and to the student's total.
     // What assessmentPercentWith works out is written out here for the
@@ -583,72 +640,24 @@ private:
             for (size_t c = 0; c < countings; ++c)
                 if (const std::optional<double> p = singlePercent(m_counting[c], cell + c))
                     mean.add(*p, m_counting[c].weight);
-        } else if (slots.direct) {
-            // One assessment is papered and it and every paper weigh
-            // something: a paper found there counts, once, so its sums
-            // are final as soon as it is read.
-            for (size_t c = 0; c < countings; ++c) {
-                const Counting& step = m_counting[c];
-                const double* at = cell + slots.offsets[qsizetype(c)];
-                if (!step.papered) {
-                    if (const std::optional<double> p = singlePercent(step, at))
-                        mean.add(*p, step.weight);
-                    continue;
-                }
-                double sum = 0;
-                double paperWeights = 0;
-                for (size_t i = 0; i < paperCount; ++i) {
-                    const PaperStep& paper = slots.papers[qsizetype(i)];
-                    if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
-                        continue;
-                    const double pct = at[paper.slot] / paper.maxScore * 100;
-                    sum += pct * paper.weight;
-                    paperWeights += paper.weight;
-                    paperResults.emplace_back(
-                        TermPaperResult{qint32(i), pct * step.weight, step.weight});
-                }
-                if (const std::optional<double> p = paperedPercent(sum, paperWeights, step, at))
-                    mean.add(*p, step.weight);
-            }
-            out.paperCount = qint32(paperResults.size()) - out.firstPaper;
         } else {
-            for (size_t i = 0; i < paperCount; ++i)
-                paperSums[i] = {};
+            if (!slots.direct)
+                for (size_t i = 0; i < paperCount; ++i)
+                    paperSums[i] = {};
             for (size_t c = 0; c < countings; ++c) {
                 const Counting& step = m_counting[c];
                 const double* at = cell + slots.offsets[qsizetype(c)];
                 if (!step.papered) {
                     if (const std::optional<double> p = singlePercent(step, at))
                         mean.add(*p, step.weight);
-                    continue;
+                } else if (slots.direct) {
+                    readPapersOnce(slots, step, at, mean);
+                } else {
+                    anyPaper |= readPapers(slots, step, at, mean);
                 }
-                double sum = 0;
-                double paperWeights = 0;
-                bool found = false;
-                for (size_t i = 0; i < paperCount; ++i) {
-                    const PaperStep& paper = slots.papers[qsizetype(i)];
-                    PaperSums& sums = paperSums[i];
-                    sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
-                    if (!sums.found)
-                        continue;
-                    sums.pct = at[paper.slot] / paper.maxScore * 100;
-                    sum += sums.pct * paper.weight;
-                    paperWeights += paper.weight;
-                    found = true;
-                }
-                const std::optional<double> p = paperedPercent(sum, paperWeights, step, at);
-                if (!p)
-                    continue;
-                mean.add(*p, step.weight);
-                if (!found)
-                    continue;
-                anyPaper = true;
-                for (size_t i = 0; i < paperCount; ++i)
-                    if (paperSums[i].found) {
-                        paperSums[i].sum += paperSums[i].pct * step.weight;
-                        paperSums[i].weight += step.weight;
-                    }
             }
+            if (slots.direct)
+                out.paperCount = qint32(paperResults.size()) - out.firstPaper;
         }
         out.assessmentsCounted = mean.counted;
         if (mean.weights > 0) {
