@@ -4,6 +4,7 @@
 #include "core/academics/resultsbyclass.h"
 #include "core/store/stores.h"
 #include "core/util/numeric.h"
+#include "core/util/vectorstate.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -43,14 +44,14 @@ struct PaperStep {
 struct PaperSlots {
     QVarLengthArray<qint32, 4> paperTexts; // the codes' numbers in the mark store
     QVarLengthArray<PaperStep, 4> papers;
-    // A student's cell holds one slot for each counting assessment, and one
-    // for each paper besides in a papered one: `offsets` says where each
-    // assessment's slots begin, `stride` how many there are.
+    // The subject's marks are columns of one mark per student: one column
+    // for each counting assessment, and one for each paper besides in a
+    // papered one. `offsets` says where each assessment's columns begin,
+    // `stride` how many there are.
     QVarLengthArray<size_t, 4> offsets;
     size_t stride = 0;
-    size_t block = 0; // where the subject's cells begin in the engine's index
-    // Whether a paper's sums are final once read: see readPapersOnce.
-    bool direct = false;
+    size_t block = 0;      // where the subject's columns begin in the engine's index
+    size_t paperBlock = 0; // where its papers' sums begin, a column per paper
 };
 
 // round1(x) is tenthsOf(x) / 10.0: the same floor, worked out without a
@@ -210,36 +211,6 @@ struct StudentTotal {
     int position = 0; // in the stream
 };
 
-// Percentages added up with their weights, in the order they come.
-struct WeightedMean {
-    double sum = 0;
-    double weights = 0;
-    int counted = 0;
-
-    void add(double pct, double weight) {
-        sum += pct * weight;
-        weights += weight;
-        ++counted;
-    }
-};
-
-// The mark without paper code as a percentage, when the assessment reads it
-// and it is a number.
-inline std::optional<double> singlePercent(const Counting& step, const double* at) {
-    if (!step.single || !std::isfinite(at[0]))
-        return std::nullopt;
-    return at[0] / step.maxScore * 100;
-}
-
-// A papered assessment's percentage: the papers' weighted mean, else the
-// mark without paper code.
-inline std::optional<double> paperedPercent(double sum, double paperWeights, const Counting& step,
-                                            const double* at) {
-    if (paperWeights > 0)
-        return sum / paperWeights;
-    return singlePercent(step, at);
-}
-
 class TermEngine {
 public:
     TermEngine(const Stores& stores, const QString& schoolId, const QString& termId)
@@ -299,7 +270,11 @@ public:
                 slotsOf[i].push_back(t < 0 ? -1 : m_studentOf[size_t(t)]);
             }
         }
+        // The look-ups above leave the wide vector registers in use; what
+        // follows is mostly double arithmetic.
+        clearUpperVectorState();
         indexMarks();
+        scoreSubjects();
 
         qsizetype papers = 0;
         for (size_t i = 0; i < rosters.size(); ++i)
@@ -323,7 +298,7 @@ public:
             m_totals.assign(roster.size(), {});
             for (size_t n = 0; n < roster.size(); ++n)
                 for (const Taught& t : teaching)
-                    scoreSubject(t, slotsOf[size_t(i)][n], m_totals[n]);
+                    addSubjectResult(t, slotsOf[size_t(i)][n], m_totals[n]);
             // Each student's total and mean.
             for (StudentTotal& sum : m_totals) {
                 sum.total = tenthsOf(sum.pcts) / 10.0;
@@ -475,7 +450,6 @@ private:
             const SubjectPaper& paper = subject.papers.at(i);
             slots.papers.append(
                 {paper.maxScore <= 0 ? 0 : size_t(first) + 1, paper.maxScore, paper.weight});
-            m_paperSums.resize(std::max(m_paperSums.size(), size_t(i) + 1));
         }
         const auto at = qint32(m_out.subjects.size());
         m_subjectAt.insert(subjectId, at);
@@ -485,9 +459,9 @@ private:
     }
 
     // Files the school's marks of the counting assessments in one pass over
-    // the store under their key (subject, student, assessment, slot), so that
-    // one student's marks of a subject lie side by side; a later mark of the
-    // same key replaces an earlier one.
+    // the store under their key (subject, assessment, slot, student), so that
+    // every student's mark of one assessment of a subject lies side by side; a
+    // later mark of the same key replaces an earlier one.
     void indexMarks() {
         const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
@@ -503,15 +477,8 @@ private:
             }
             slots.block = keys;
             keys += size_t(m_studentCount) * slots.stride;
-            const auto papered = std::count_if(m_counting.cbegin(), m_counting.cend(),
-                                               [](const Counting& c) { return c.papered; });
-            const auto weighs = [](double weight) { return weight > 0; };
-            slots.direct =
-                papered == 1 &&
-                std::all_of(m_counting.cbegin(), m_counting.cend(),
-                            [&](const Counting& c) { return !c.papered || weighs(c.weight); }) &&
-                std::all_of(slots.papers.cbegin(), slots.papers.cend(),
-                            [&](const PaperStep& p) { return weighs(p.weight); });
+            slots.paperBlock = m_paperColumns;
+            m_paperColumns += size_t(m_studentCount) * size_t(slots.papers.size());
         }
         if (school < 0 || keys == 0)
             return;
@@ -553,127 +520,159 @@ private:
                 if (slot == 0 || !m_counting[size_t(c)].papered)
                     continue;
             }
-            m_scores[slots.block + size_t(s) * slots.stride + slots.offsets[qsizetype(c)] + slot] =
-                row.score;
+            m_scores[slots.block + (slots.offsets[qsizetype(c)] + slot) * size_t(m_studentCount) +
+                     size_t(s)] = row.score;
         }
     }
 
-    // A papered assessment of a subject whose paper sums are final once
-    // read (PaperSlots::direct): one assessment is papered, and it and every
-    // paper weigh something, so a paper found there counts, once, and goes
-    // straight to the paper results. Both readers are kept inline in the
-    // scorer's loop, where a call per assessment showed in the timings.
-    [[gnu::always_inline]] void readPapersOnce(const PaperSlots& slots, const Counting& step,
-                                               const double* at, WeightedMean& mean) {
-        double sum = 0;
-        double paperWeights = 0;
-        for (qsizetype i = 0; i < slots.papers.size(); ++i) {
-            const PaperStep& paper = slots.papers[i];
-            if (paper.slot == 0 || !std::isfinite(at[paper.slot]))
-                continue;
-            const double pct = at[paper.slot] / paper.maxScore * 100;
-            sum += pct * paper.weight;
-            paperWeights += paper.weight;
-            m_out.paperResults.emplace_back(
-                TermPaperResult{qint32(i), pct * step.weight, step.weight});
-        }
-        if (const std::optional<double> p = paperedPercent(sum, paperWeights, step, at))
-            mean.add(*p, step.weight);
-    }
-
-    // A papered assessment of any other subject: each paper found is added
-    // to its sums in m_paperSums when the assessment counts. Whether any was.
-    [[gnu::always_inline]] bool readPapers(const PaperSlots& slots, const Counting& step,
-                                           const double* at, WeightedMean& mean) {
-        const size_t paperCount = size_t(slots.papers.size());
-        PaperSums* paperSums = m_paperSums.data();
-        double sum = 0;
-        double paperWeights = 0;
-        bool found = false;
-        for (size_t i = 0; i < paperCount; ++i) {
-            const PaperStep& paper = slots.papers[qsizetype(i)];
-            PaperSums& sums = paperSums[i];
-            sums.found = paper.slot != 0 && std::isfinite(at[paper.slot]);
-            if (!sums.found)
-                continue;
-            sums.pct = at[paper.slot] / paper.maxScore * 100;
-            sum += sums.pct * paper.weight;
-            paperWeights += paper.weight;
-            found = true;
-        }
-        const std::optional<double> p = paperedPercent(sum, paperWeights, step, at);
-        if (!p)
-            return false;
-        mean.add(*p, step.weight);
-        if (!found)
-            return false;
-        for (size_t i = 0; i < paperCount; ++i)
-            if (paperSums[i].found) {
-                paperSums[i].sum += paperSums[i].pct * step.weight;
-                paperSums[i].weight += step.weight;
+    // Every student's result in every subject, worked out a column at a
+    // time: an assessment's (or a paper's) marks of all students lie side by
+    // side, and each step runs down them as plain arrays. Per student this is
+    // assessmentPercentWith over the counting assessments in their order,
+    // with the same operations in the same order, so the figures are the
+    // same to the last bit; a mark that is missing or not a finite number
+    // adds nothing (adding 0 to a sum that started at 0 leaves it as it is).
+    void scoreSubjects() {
+        if (m_scores.empty())
+            return;
+        const size_t n = size_t(m_studentCount);
+        const size_t subjects = m_paperSlots.size();
+        m_subjectPct.resize(subjects * n);
+        m_subjectGrade.resize(subjects * n);
+        m_subjectCounted.assign(subjects * n, 0);
+        m_paperSum.assign(m_paperColumns, 0.0);
+        m_paperWeight.assign(m_paperColumns, 0.0);
+        std::vector<double> sum(n), weights(n), papersSum(n), papersWeight(n);
+        std::vector<char> counts(n);
+        for (size_t j = 0; j < subjects; ++j) {
+            const PaperSlots& slots = m_paperSlots[j];
+            const double* block = m_scores.data() + slots.block;
+            qint32* counted = m_subjectCounted.data() + j * n;
+            std::fill(sum.begin(), sum.end(), 0.0);
+            std::fill(weights.begin(), weights.end(), 0.0);
+            for (size_t c = 0; c < m_counting.size(); ++c) {
+                const Counting& step = m_counting[c];
+                const double* single = block + slots.offsets[qsizetype(c)] * n;
+                if (!step.papered || slots.papers.isEmpty()) {
+                    if (step.single)
+                        addSingles(step, single, sum.data(), weights.data(), counted, n);
+                    continue;
+                }
+                // The papers' weighted mean, else the mark without paper code.
+                std::fill(papersSum.begin(), papersSum.end(), 0.0);
+                std::fill(papersWeight.begin(), papersWeight.end(), 0.0);
+                for (const PaperStep& paper : slots.papers)
+                    if (paper.slot != 0)
+                        addPaper(paper, single + paper.slot * n, papersSum.data(),
+                                 papersWeight.data(), n);
+                addPapered(step, single, papersSum.data(), papersWeight.data(), sum.data(),
+                           weights.data(), counted, counts.data(), n);
+                // Each paper found adds to its own sums when the assessment counts.
+                for (qsizetype i = 0; i < slots.papers.size(); ++i)
+                    if (slots.papers[i].slot != 0)
+                        addToPaper(slots.papers[i], step.weight, single + slots.papers[i].slot * n,
+                                   counts.data(),
+                                   m_paperSum.data() + slots.paperBlock + size_t(i) * n,
+                                   m_paperWeight.data() + slots.paperBlock + size_t(i) * n, n);
             }
-        return true;
+            double* pct = m_subjectPct.data() + j * n;
+            qint32* grade = m_subjectGrade.data() + j * n;
+            for (size_t s = 0; s < n; ++s) {
+                grade[s] = -1;
+                if (weights[s] > 0) {
+                    const double tenths = tenthsOf(sum[s] / weights[s]);
+                    pct[s] = fromTenths(tenths);
+                    grade[s] = m_grade.ofRounded(tenths, pct[s]);
+                }
+            }
+        }
+    }
+
+    // An assessment read by its mark without paper code.
+    static void addSingles(const Counting& step, const double* marks, double* sum, double* weights,
+                           qint32* counted, size_t n) {
+        const double maxScore = step.maxScore;
+        const double weight = step.weight;
+        for (size_t s = 0; s < n; ++s) {
+            const bool ok = std::isfinite(marks[s]);
+            const double pct = marks[s] / maxScore * 100;
+            sum[s] += ok ? pct * weight : 0.0;
+            weights[s] += ok ? weight : 0.0;
+            counted[s] += ok;
+        }
+    }
+
+    // One paper of a papered assessment, into the papers' weighted mean.
+    static void addPaper(const PaperStep& paper, const double* marks, double* sum, double* weights,
+                         size_t n) {
+        const double maxScore = paper.maxScore;
+        const double weight = paper.weight;
+        for (size_t s = 0; s < n; ++s) {
+            const bool ok = std::isfinite(marks[s]);
+            const double pct = marks[s] / maxScore * 100;
+            sum[s] += ok ? pct * weight : 0.0;
+            weights[s] += ok ? weight : 0.0;
+        }
+    }
+
+    // A papered assessment: the papers' weighted mean, else the mark without
+    // paper code. `counts` says for whom it counted.
+    static void addPapered(const Counting& step, const double* single, const double* papersSum,
+                           const double* papersWeight, double* sum, double* weights,
+                           qint32* counted, char* counts, size_t n) {
+        const double maxScore = step.maxScore;
+        const double weight = step.weight;
+        const bool readSingle = step.single;
+        for (size_t s = 0; s < n; ++s) {
+            const bool fromPapers = papersWeight[s] > 0;
+            const bool ok = fromPapers | (readSingle & std::isfinite(single[s]));
+            const double pct =
+                fromPapers ? papersSum[s] / papersWeight[s] : single[s] / maxScore * 100;
+            sum[s] += ok ? pct * weight : 0.0;
+            weights[s] += ok ? weight : 0.0;
+            counted[s] += ok;
+            counts[s] = ok;
+        }
+    }
+
+    // A paper's own sums over the assessments: its percentage in an
+    // assessment that counted, where its mark was found.
+    static void addToPaper(const PaperStep& paper, double weight, const double* marks,
+                           const char* counts, double* sum, double* weights, size_t n) {
+        const double maxScore = paper.maxScore;
+        for (size_t s = 0; s < n; ++s) {
+            const bool ok = bool(counts[s]) & std::isfinite(marks[s]);
+            const double pct = marks[s] / maxScore * 100;
+            sum[s] += ok ? pct * weight : 0.0;
+            weights[s] += ok ? weight : 0.0;
+        }
     }
 
     // A student's result in one allocation, added to the subject results
     // (and its papers' to the paper results), and to the student's total.
-    // What assessmentPercentWith works out is written out here for the
-    // student's assessments in their order, with each paper's percentage
-    // worked out once for both the subject's and the paper's own figure.
-    void scoreSubject(const Taught& taught, qint32 studentSlot, StudentTotal& total) {
-        const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
-        const size_t paperCount = size_t(slots.papers.size());
-        const size_t countings = m_scores.empty() ? 0 : m_counting.size();
-        QList<TermPaperResult>& paperResults = m_out.paperResults;
-        PaperSums* paperSums = m_paperSums.data();
+    void addSubjectResult(const Taught& taught, qint32 studentSlot, StudentTotal& total) {
         TermSubjectResult& out = m_out.subjectResults.emplace_back();
         out.subject = taught.subject;
         out.teacher = taught.teacher;
-        out.firstPaper = qint32(paperResults.size());
-        if (studentSlot < 0 || countings == 0)
+        out.firstPaper = qint32(m_out.paperResults.size());
+        if (studentSlot < 0 || m_scores.empty())
             return;
-        const double* cell = m_scores.data() + slots.block + size_t(studentSlot) * slots.stride;
-        WeightedMean mean;
-        bool anyPaper = false;
-        if (paperCount == 0) {
-            // One mark per assessment, side by side.
-            for (size_t c = 0; c < countings; ++c)
-                if (const std::optional<double> p = singlePercent(m_counting[c], cell + c))
-                    mean.add(*p, m_counting[c].weight);
-        } else {
-            if (!slots.direct)
-                for (size_t i = 0; i < paperCount; ++i)
-                    paperSums[i] = {};
-            for (size_t c = 0; c < countings; ++c) {
-                const Counting& step = m_counting[c];
-                const double* at = cell + slots.offsets[qsizetype(c)];
-                if (!step.papered) {
-                    if (const std::optional<double> p = singlePercent(step, at))
-                        mean.add(*p, step.weight);
-                } else if (slots.direct) {
-                    readPapersOnce(slots, step, at, mean);
-                } else {
-                    anyPaper |= readPapers(slots, step, at, mean);
-                }
-            }
-            if (slots.direct)
-                out.paperCount = qint32(paperResults.size()) - out.firstPaper;
-        }
-        out.assessmentsCounted = mean.counted;
-        if (mean.weights > 0) {
-            const double tenths = tenthsOf(mean.sum / mean.weights);
-            out.pct = fromTenths(tenths);
-            out.grade = m_grade.ofRounded(tenths, *out.pct);
-            total.pcts += *out.pct;
+        const size_t n = size_t(m_studentCount);
+        const size_t at = size_t(taught.subject) * n + size_t(studentSlot);
+        out.assessmentsCounted = m_subjectCounted[at];
+        if (m_subjectGrade[at] >= 0) {
+            out.pct = m_subjectPct[at];
+            out.grade = m_subjectGrade[at];
+            total.pcts += m_subjectPct[at];
             ++total.withPct;
         }
-        if (!anyPaper)
-            return;
-        for (size_t i = 0; i < paperCount; ++i)
-            if (paperSums[i].weight > 0)
-                paperResults.emplace_back(
-                    TermPaperResult{qint32(i), paperSums[i].sum, paperSums[i].weight});
-        out.paperCount = qint32(paperResults.size()) - out.firstPaper;
+        const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
+        const size_t first = slots.paperBlock + size_t(studentSlot);
+        for (qsizetype i = 0; i < slots.papers.size(); ++i)
+            if (const double weight = m_paperWeight[first + size_t(i) * n]; weight > 0)
+                m_out.paperResults.emplace_back(
+                    TermPaperResult{qint32(i), m_paperSum[first + size_t(i) * n], weight});
+        out.paperCount = qint32(m_out.paperResults.size()) - out.firstPaper;
     }
 
     // Class positions rank every stream of the class together; the output
@@ -759,16 +758,17 @@ private:
     const MarkStore& m_marks;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
-    // The marks by subject, student, assessment and slot.
+    // The marks by subject, assessment, slot and student.
     std::vector<double> m_scores;
-    // One student's sums of each paper of the subject being scored.
-    struct PaperSums {
-        double pct = 0; // in the assessment being read
-        double sum = 0;
-        double weight = 0;
-        bool found = false; // in the assessment being read
-    };
-    std::vector<PaperSums> m_paperSums;
+    // Each subject's result of every student, by subject and student.
+    std::vector<double> m_subjectPct;
+    std::vector<qint32> m_subjectGrade; // -1 without a percentage
+    std::vector<qint32> m_subjectCounted;
+    // Each paper's sums over the counting assessments, by subject, paper and
+    // student.
+    std::vector<double> m_paperSum;
+    std::vector<double> m_paperWeight;
+    size_t m_paperColumns = 0;
     std::vector<StudentTotal> m_totals;
 };
 

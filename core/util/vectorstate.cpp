@@ -1,0 +1,34 @@
+#include "core/util/vectorstate.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+namespace kitabora {
+
+namespace {
+
+__attribute__((target("avx"))) void zeroUpper() noexcept {
+    _mm256_zeroupper();
+}
+
+// Read once: whether this processor has the wide registers at all.
+const bool kHasAvx = __builtin_cpu_supports("avx");
+
+} // namespace
+
+void clearUpperVectorState() noexcept {
+    if (kHasAvx)
+        zeroUpper();
+}
+
+} // namespace kitabora
+
+#else
+
+namespace kitabora {
+
+void clearUpperVectorState() noexcept {}
+
+} // namespace kitabora
+
+#endif
