@@ -4,7 +4,7 @@
 #include "core/academics/resultsbyclass.h"
 #include "core/store/stores.h"
 #include "core/util/numeric.h"
-#include "core/util/vectorstate.h"
+#include "core/util/simd.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -296,9 +296,7 @@ public:
             m_out.streamNames.append(stream.name);
             const auto firstSubject = qint32(m_out.subjectResults.size());
             m_totals.assign(roster.size(), {});
-            for (size_t n = 0; n < roster.size(); ++n)
-                for (const Taught& t : teaching)
-                    addSubjectResult(t, slotsOf[size_t(i)][n], m_totals[n]);
+            addStreamResults(teaching, slotsOf[size_t(i)]);
             // Each student's total and mean.
             for (StudentTotal& sum : m_totals) {
                 sum.total = tenthsOf(sum.pcts) / 10.0;
@@ -589,8 +587,9 @@ private:
     }
 
     // An assessment read by its mark without paper code.
-    static void addSingles(const Counting& step, const double* marks, double* sum, double* weights,
-                           qint32* counted, size_t n) {
+    KITABORA_AVX2_CLONES static void addSingles(const Counting& step, const double* marks,
+                                                double* sum, double* weights, qint32* counted,
+                                                size_t n) {
         const double maxScore = step.maxScore;
         const double weight = step.weight;
         for (size_t s = 0; s < n; ++s) {
@@ -603,8 +602,8 @@ private:
     }
 
     // One paper of a papered assessment, into the papers' weighted mean.
-    static void addPaper(const PaperStep& paper, const double* marks, double* sum, double* weights,
-                         size_t n) {
+    KITABORA_AVX2_CLONES static void addPaper(const PaperStep& paper, const double* marks,
+                                              double* sum, double* weights, size_t n) {
         const double maxScore = paper.maxScore;
         const double weight = paper.weight;
         for (size_t s = 0; s < n; ++s) {
@@ -617,9 +616,10 @@ private:
 
     // A papered assessment: the papers' weighted mean, else the mark without
     // paper code. `counts` says for whom it counted.
-    static void addPapered(const Counting& step, const double* single, const double* papersSum,
-                           const double* papersWeight, double* sum, double* weights,
-                           qint32* counted, char* counts, size_t n) {
+    KITABORA_AVX2_CLONES static void addPapered(const Counting& step, const double* single,
+                                                const double* papersSum, const double* papersWeight,
+                                                double* sum, double* weights, qint32* counted,
+                                                char* counts, size_t n) {
         const double maxScore = step.maxScore;
         const double weight = step.weight;
         const bool readSingle = step.single;
@@ -637,8 +637,9 @@ private:
 
     // A paper's own sums over the assessments: its percentage in an
     // assessment that counted, where its mark was found.
-    static void addToPaper(const PaperStep& paper, double weight, const double* marks,
-                           const char* counts, double* sum, double* weights, size_t n) {
+    KITABORA_AVX2_CLONES static void addToPaper(const PaperStep& paper, double weight,
+                                                const double* marks, const char* counts,
+                                                double* sum, double* weights, size_t n) {
         const double maxScore = paper.maxScore;
         for (size_t s = 0; s < n; ++s) {
             const bool ok = bool(counts[s]) & std::isfinite(marks[s]);
@@ -648,31 +649,67 @@ private:
         }
     }
 
-    // A student's result in one allocation, added to the subject results
-    // (and its papers' to the paper results), and to the student's total.
-    void addSubjectResult(const Taught& taught, qint32 studentSlot, StudentTotal& total) {
-        TermSubjectResult& out = m_out.subjectResults.emplace_back();
-        out.subject = taught.subject;
-        out.teacher = taught.teacher;
-        out.firstPaper = qint32(m_out.paperResults.size());
-        if (studentSlot < 0 || m_scores.empty())
-            return;
+    // A stream's results in each of its allocations, added to the subject
+    // results (and their papers' to the paper results), student by student,
+    // and to each student's total. They are read a subject at a time, where
+    // the scored columns lie side by side, and written to their places: a
+    // student's subjects one after the other, then each subject's papers.
+    void addStreamResults(const std::vector<Taught>& teaching, const std::vector<qint32>& slots) {
+        const size_t students = slots.size();
+        const size_t taught = teaching.size();
+        const qsizetype first = m_out.subjectResults.size();
+        m_out.subjectResults.resize(first + qsizetype(students * taught));
+        TermSubjectResult* out = m_out.subjectResults.data() + first;
+        const bool scored = !m_scores.empty();
         const size_t n = size_t(m_studentCount);
-        const size_t at = size_t(taught.subject) * n + size_t(studentSlot);
-        out.assessmentsCounted = m_subjectCounted[at];
-        if (m_subjectGrade[at] >= 0) {
-            out.pct = m_subjectPct[at];
-            out.grade = m_subjectGrade[at];
-            total.pcts += m_subjectPct[at];
-            ++total.withPct;
+        // Each result's subject figures, and how many papers it has.
+        for (size_t k = 0; k < taught; ++k) {
+            const Taught& t = teaching[k];
+            const size_t column = size_t(t.subject) * n;
+            const PaperSlots& papers = m_paperSlots[size_t(t.subject)];
+            for (size_t at = 0; at < students; ++at) {
+                TermSubjectResult& r = out[at * taught + k];
+                r.subject = t.subject;
+                r.teacher = t.teacher;
+                const qint32 slot = slots[at];
+                if (slot < 0 || !scored)
+                    continue;
+                const size_t cell = column + size_t(slot);
+                r.assessmentsCounted = m_subjectCounted[cell];
+                if (m_subjectGrade[cell] >= 0) {
+                    r.pct = m_subjectPct[cell];
+                    r.grade = m_subjectGrade[cell];
+                    m_totals[at].pcts += m_subjectPct[cell];
+                    ++m_totals[at].withPct;
+                }
+                const double* weight = m_paperWeight.data() + papers.paperBlock + size_t(slot);
+                for (qsizetype i = 0; i < papers.papers.size(); ++i)
+                    r.paperCount += weight[size_t(i) * n] > 0;
+            }
         }
-        const PaperSlots& slots = m_paperSlots[size_t(taught.subject)];
-        const size_t first = slots.paperBlock + size_t(studentSlot);
-        for (qsizetype i = 0; i < slots.papers.size(); ++i)
-            if (const double weight = m_paperWeight[first + size_t(i) * n]; weight > 0)
-                m_out.paperResults.emplace_back(
-                    TermPaperResult{qint32(i), m_paperSum[first + size_t(i) * n], weight});
-        out.paperCount = qint32(m_out.paperResults.size()) - out.firstPaper;
+        // Where each result's papers begin.
+        auto next = qint32(m_out.paperResults.size());
+        for (size_t r = 0; r < students * taught; ++r) {
+            out[r].firstPaper = next;
+            next += out[r].paperCount;
+        }
+        m_out.paperResults.resize(next);
+        TermPaperResult* paperOut = m_out.paperResults.data();
+        for (size_t k = 0; k < taught; ++k) {
+            const PaperSlots& papers = m_paperSlots[size_t(teaching[k].subject)];
+            if (papers.papers.isEmpty())
+                continue;
+            for (size_t at = 0; at < students; ++at) {
+                const TermSubjectResult& r = out[at * taught + k];
+                if (r.paperCount == 0)
+                    continue;
+                const size_t cell = papers.paperBlock + size_t(slots[at]);
+                TermPaperResult* to = paperOut + r.firstPaper;
+                for (qsizetype i = 0; i < papers.papers.size(); ++i)
+                    if (const double weight = m_paperWeight[cell + size_t(i) * n]; weight > 0)
+                        *to++ = {qint32(i), m_paperSum[cell + size_t(i) * n], weight};
+            }
+        }
     }
 
     // Class positions rank every stream of the class together; the output

@@ -1,4 +1,4 @@
-#include "core/util/vectorstate.h"
+#include "core/util/simd.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>

@@ -14,3 +14,14 @@ namespace kitabora {
 void clearUpperVectorState() noexcept;
 
 } // namespace kitabora
+
+// Marks a function of plain loops over doubles to be compiled twice, for
+// processors with AVX2 and for every other, the right one being chosen when
+// the program loads. AVX2 alone does not bring fused multiply-add, so both
+// give the same figures to the last bit. Only where the toolchain can choose
+// at load time (GCC or Clang on x86-64 Linux); elsewhere one plain version.
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__))
+#define KITABORA_AVX2_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define KITABORA_AVX2_CLONES
+#endif
