@@ -264,7 +264,7 @@ public:
             subjectResults += qsizetype(rosters[i].size() * taught[i].size());
             slotsOf[i].reserve(rosters[i].size());
             for (const qint32 s : rosters[i]) {
-                const qint32 t = m_marks.find(m_out.registered(s).id);
+                const qint32 t = m_textOf[size_t(s)];
                 if (t >= 0 && m_studentOf[size_t(t)] < 0)
                     m_studentOf[size_t(t)] = m_studentCount++;
                 slotsOf[i].push_back(t < 0 ? -1 : m_studentOf[size_t(t)]);
@@ -387,6 +387,7 @@ private:
         const QString* lastStream = nullptr;
         qsizetype lastAt = -1;
         qint32 index = -1;
+        m_textOf.assign(size_t(m_out.registerBase.size() + m_out.registerSynthetic.size()), -1);
         for (const QList<Student>* part : {&m_out.registerBase, &m_out.registerSynthetic})
             for (const Student& s : *part) {
                 ++index;
@@ -397,8 +398,12 @@ private:
                     lastStream = &s.stream;
                     lastAt = nameAt.value(s.stream, -1);
                 }
-                if (lastAt >= 0)
+                if (lastAt >= 0) {
                     byName[size_t(lastAt)].push_back(index);
+                    // Its marks are filed under its id's number in the store,
+                    // looked up while the record is at hand.
+                    m_textOf[size_t(index)] = m_marks.find(s.id);
+                }
             }
         std::vector<std::vector<qint32>> out;
         out.reserve(size_t(streams.size()));
@@ -498,28 +503,43 @@ private:
                 slots.paperTexts[i] = st.find(s.papers.at(i).code);
         }
 
+        // The store keeps a subject's marks of one assessment together, so
+        // where they go is worked out again only when either changes.
+        const size_t n = size_t(m_studentCount);
+        qint32 lastAssessment = -2;
+        qint32 lastSubject = -2;
+        double* column = nullptr; // the assessment's first column; none when not read
+        const PaperSlots* slots = nullptr;
+        bool papered = false;
         for (const MarkRow& row : st.rows) {
-            // Most rows belong to other terms: that test comes first.
-            const qint32 c = countingOf[size_t(row.assessment)];
-            if (c < 0 || row.school != school)
+            if (row.assessment != lastAssessment || row.subject != lastSubject) {
+                lastAssessment = row.assessment;
+                lastSubject = row.subject;
+                const qint32 c = countingOf[size_t(row.assessment)];
+                const qint32 j = subjectOf[size_t(row.subject)];
+                column = nullptr;
+                if (c >= 0 && j >= 0) {
+                    slots = &m_paperSlots[size_t(j)];
+                    papered = m_counting[size_t(c)].papered;
+                    column = m_scores.data() + slots->block + slots->offsets[qsizetype(c)] * n;
+                }
+            }
+            if (!column || row.school != school)
                 continue;
             const qint32 s = m_studentOf[size_t(row.student)];
-            const qint32 j = subjectOf[size_t(row.subject)];
-            if (s < 0 || j < 0)
+            if (s < 0)
                 continue;
-            const PaperSlots& slots = m_paperSlots[size_t(j)];
             size_t slot = 0;
             if (row.paper >= 0) {
-                for (qsizetype i = 0; i < slots.paperTexts.size() && slot == 0; ++i)
-                    if (slots.paperTexts[i] == row.paper)
+                for (qsizetype i = 0; i < slots->paperTexts.size() && slot == 0; ++i)
+                    if (slots->paperTexts[i] == row.paper)
                         slot = size_t(i) + 1;
                 // A code the subject has no paper for is never read, nor is
                 // a paper of an assessment that is not papered.
-                if (slot == 0 || !m_counting[size_t(c)].papered)
+                if (slot == 0 || !papered)
                     continue;
             }
-            m_scores[slots.block + (slots.offsets[qsizetype(c)] + slot) * size_t(m_studentCount) +
-                     size_t(s)] = row.score;
+            column[slot * n + size_t(s)] = row.score;
         }
     }
 
@@ -793,6 +813,7 @@ private:
     QHash<QString, qint32> m_subjectAt;
     QHash<QString, qint32> m_teacherAt;
     const MarkStore& m_marks;
+    std::vector<qint32> m_textOf;    // a rostered student's place in the register -> its id's text number
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
     // The marks by subject, assessment, slot and student.
