@@ -813,7 +813,8 @@ private:
     QHash<QString, qint32> m_subjectAt;
     QHash<QString, qint32> m_teacherAt;
     const MarkStore& m_marks;
-    std::vector<qint32> m_textOf;    // a rostered student's place in the register -> its id's text number
+    // A rostered student's place in the register -> its id's text number.
+    std::vector<qint32> m_textOf;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
     // The marks by subject, assessment, slot and student.

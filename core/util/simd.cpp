@@ -11,8 +11,13 @@ __attribute__((target("avx"))) void zeroUpper() noexcept {
     _mm256_zeroupper();
 }
 
-// Read once: whether this processor has the wide registers at all.
-const bool kHasAvx = __builtin_cpu_supports("avx");
+// Read once: whether this processor (and its operating system) has the wide
+// registers at all. The processor's features may not be read yet when this
+// library's globals are set up, hence the explicit initialisation.
+const bool kHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 
 } // namespace
 
