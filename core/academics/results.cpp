@@ -560,7 +560,7 @@ private:
         m_subjectCounted.assign(subjects * n, 0);
         m_paperSum.assign(m_paperColumns, 0.0);
         m_paperWeight.assign(m_paperColumns, 0.0);
-        std::vector<double> sum(n), weights(n), papersSum(n), papersWeight(n);
+        std::vector<double> sum(n), weights(n), papersSum(n), papersWeight(n), tenths(n);
         std::vector<char> counts(n);
         for (size_t j = 0; j < subjects; ++j) {
             const PaperSlots& slots = m_paperSlots[j];
@@ -595,15 +595,24 @@ private:
             }
             double* pct = m_subjectPct.data() + j * n;
             qint32* grade = m_subjectGrade.data() + j * n;
+            meanTenths(sum.data(), weights.data(), tenths.data(), n);
             for (size_t s = 0; s < n; ++s) {
                 grade[s] = -1;
                 if (weights[s] > 0) {
-                    const double tenths = tenthsOf(sum[s] / weights[s]);
-                    pct[s] = fromTenths(tenths);
-                    grade[s] = m_grade.ofRounded(tenths, pct[s]);
+                    pct[s] = fromTenths(tenths[s]);
+                    grade[s] = m_grade.ofRounded(tenths[s], pct[s]);
                 }
             }
         }
+    }
+
+    // Each student's weighted mean in tenths, tenthsOf(sum / weights) for
+    // every one at once (floor is what tenthsOf works out); read only where
+    // the weights are above 0.
+    KITABORA_AVX2_CLONES static void meanTenths(const double* sum, const double* weights,
+                                                double* tenths, size_t n) {
+        for (size_t s = 0; s < n; ++s)
+            tenths[s] = std::floor(sum[s] / weights[s] * 10.0 + 0.5);
     }
 
     // An assessment read by its mark without paper code.
