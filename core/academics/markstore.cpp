@@ -24,6 +24,34 @@ qint32 MarkStore::find(const QString& text) const {
     return textIndex.value({text}, -1);
 }
 
+const std::vector<MarkRowRun>& rowRuns(const MarkStore& store) {
+    MarkStore::RunCache& cache = store.runCache;
+    // Every write raises the version; the rows' own place and count are
+    // checked as well, so that a copy changed apart from this one never
+    // reads runs of other rows.
+    if (cache.version == store.version && cache.rows == store.rows.constData() &&
+        cache.rowCount == store.rows.size())
+        return cache.runs;
+    cache.runs.clear();
+    const MarkRow* rows = store.rows.constData();
+    for (qsizetype i = 0; i < store.rows.size(); ++i) {
+        const MarkRow& row = rows[i];
+        if (!cache.runs.empty()) {
+            MarkRowRun& last = cache.runs.back();
+            if (last.school == row.school && last.assessment == row.assessment &&
+                last.subject == row.subject) {
+                last.end = i + 1;
+                continue;
+            }
+        }
+        cache.runs.push_back({row.school, row.assessment, row.subject, i, i + 1});
+    }
+    cache.version = store.version;
+    cache.rows = rows;
+    cache.rowCount = store.rows.size();
+    return cache.runs;
+}
+
 QString MarkStore::text(qint32 index) const {
     return index < 0 ? QString() : texts.at(index);
 }

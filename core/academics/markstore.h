@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace kitabora {
 
@@ -87,6 +88,15 @@ inline size_t qHash(const MarkKey& k, size_t seed = 0) noexcept {
     return qHashMulti(seed, k.school, k.assessment, k.subject, k.student, k.paper);
 }
 
+// A run of consecutive rows of one school, assessment and subject.
+struct MarkRowRun {
+    qint32 school = -1;
+    qint32 assessment = -1;
+    qint32 subject = -1;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+
 // The marks and submissions of every school. Built on the first read (by the
 // synthesiser when it is enabled), then changed only by the mark writes, until
 // resetMarks drops it after a load so the next read builds it from the new data.
@@ -110,11 +120,27 @@ struct MarkStore {
     bool built = false;
     bool synthesiserEnabled = false; // the demonstration data turns it on
     int version = 0;                 // raised by every write
+    // The rows' runs (see rowRuns), as of the rows they were worked out from.
+    struct RunCache {
+        int version = -1;
+        const MarkRow* rows = nullptr;
+        qsizetype rowCount = -1;
+        std::vector<MarkRowRun> runs;
+    };
+    mutable RunCache runCache;
 
     qint32 intern(const QString& text);
     qint32 find(const QString& text) const; // -1 when no row refers to the text
     QString text(qint32 index) const;       // "" for -1
 };
+
+// The rows as runs of one school, assessment and subject, in row order. The
+// writes keep a subject's marks of one assessment together, so a reader that
+// wants a few assessments' marks reads those runs and skips the rest. Worked
+// out again by the first reader after any write (one pass over the rows);
+// like the store's first build, that happens under the same access rules as
+// any other read of the store.
+const std::vector<MarkRowRun>& rowRuns(const MarkStore& store);
 
 // The mark's id: its own text, or the one its parts give (the synthesiser's
 // form names the stream, the form of marks added by a save does not).

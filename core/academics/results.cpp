@@ -503,43 +503,37 @@ private:
                 slots.paperTexts[i] = st.find(s.papers.at(i).code);
         }
 
-        // The store keeps a subject's marks of one assessment together, so
-        // where they go is worked out again only when either changes.
+        // Only the runs of the school's counting assessments are read, in
+        // the rows' order.
         const size_t n = size_t(m_studentCount);
-        qint32 lastAssessment = -2;
-        qint32 lastSubject = -2;
-        double* column = nullptr; // the assessment's first column; none when not read
-        const PaperSlots* slots = nullptr;
-        bool papered = false;
-        for (const MarkRow& row : st.rows) {
-            if (row.assessment != lastAssessment || row.subject != lastSubject) {
-                lastAssessment = row.assessment;
-                lastSubject = row.subject;
-                const qint32 c = countingOf[size_t(row.assessment)];
-                const qint32 j = subjectOf[size_t(row.subject)];
-                column = nullptr;
-                if (c >= 0 && j >= 0) {
-                    slots = &m_paperSlots[size_t(j)];
-                    papered = m_counting[size_t(c)].papered;
-                    column = m_scores.data() + slots->block + slots->offsets[qsizetype(c)] * n;
-                }
-            }
-            if (!column || row.school != school)
+        const MarkRow* rows = st.rows.constData();
+        for (const MarkRowRun& run : rowRuns(st)) {
+            if (run.school != school)
                 continue;
-            const qint32 s = m_studentOf[size_t(row.student)];
-            if (s < 0)
+            const qint32 c = countingOf[size_t(run.assessment)];
+            const qint32 j = subjectOf[size_t(run.subject)];
+            if (c < 0 || j < 0)
                 continue;
-            size_t slot = 0;
-            if (row.paper >= 0) {
-                for (qsizetype i = 0; i < slots->paperTexts.size() && slot == 0; ++i)
-                    if (slots->paperTexts[i] == row.paper)
-                        slot = size_t(i) + 1;
-                // A code the subject has no paper for is never read, nor is
-                // a paper of an assessment that is not papered.
-                if (slot == 0 || !papered)
+            const PaperSlots& slots = m_paperSlots[size_t(j)];
+            const bool papered = m_counting[size_t(c)].papered;
+            double* column = m_scores.data() + slots.block + slots.offsets[qsizetype(c)] * n;
+            for (qsizetype r = run.begin; r < run.end; ++r) {
+                const MarkRow& row = rows[r];
+                const qint32 s = m_studentOf[size_t(row.student)];
+                if (s < 0)
                     continue;
+                size_t slot = 0;
+                if (row.paper >= 0) {
+                    for (qsizetype i = 0; i < slots.paperTexts.size() && slot == 0; ++i)
+                        if (slots.paperTexts[i] == row.paper)
+                            slot = size_t(i) + 1;
+                    // A code the subject has no paper for is never read, nor
+                    // is a paper of an assessment that is not papered.
+                    if (slot == 0 || !papered)
+                        continue;
+                }
+                column[slot * n + size_t(s)] = row.score;
             }
-            column[slot * n + size_t(s)] = row.score;
         }
     }
 

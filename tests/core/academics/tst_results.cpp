@@ -289,6 +289,39 @@ private Q_SLOTS:
         QCOMPARE(pctOf(f.result(south), kHistory), 70.0);
     }
 
+    // The results are read from the marks as they stand after each write,
+    // however the writes leave the rows: a new mark added at the end, a score
+    // changed in place, one assessment's marks split by others, marks taken
+    // out, and a new load of every mark.
+    void resultsFollowEveryWrite() {
+        Fixture f;
+        const QList<Student> n = f.roster(kNorth);
+        const QString a = n[0].id;
+        const QString b = n[1].id;
+        f.setMarks({{a, {kCat, kMaths, 15, {}}}}); // 50.0
+        const auto mathsOf = [&](const QString& id) { return pctOf(f.result(id), kMaths); };
+        QCOMPARE(mathsOf(a), 50.0);
+
+        saveMarks(f.stores, kNhh, kEnd, kMaths, {{a, 80, {}}}, u"stf-003"_s);
+        QCOMPARE(mathsOf(a), 74.7); // (50 x 15 + 80 x 70) / 85
+        saveMarks(f.stores, kNhh, kCat, kMaths, {{a, 30, {}}, {b, 3, {}}}, u"stf-003"_s);
+        QCOMPARE(mathsOf(a), 83.5); // (100 x 15 + 80 x 70) / 85
+        QCOMPARE(mathsOf(b), 10.0); // its CAT mark comes after a's end-term mark
+        saveMarks(f.stores, kNhh, kEnd, kMaths, {{b, 40, {}}}, u"stf-003"_s);
+        QCOMPARE(mathsOf(b), 34.7); // (10 x 15 + 40 x 70) / 85
+
+        const QString essay = f.teacherAssessment;
+        saveMarks(f.stores, kNhh, essay, kHistory, {{a, 10, {}}}, u"stf-007"_s);
+        QCOMPARE(pctOf(f.result(a), kHistory), 50.0);
+        QVERIFY(deleteTeacherAssessment(f.stores, essay));
+        QCOMPARE(pctOf(f.result(a), kHistory), std::nullopt);
+        QCOMPARE(mathsOf(b), 34.7);
+
+        f.setMarks({{b, {kMid, kMaths, 90, {}}}});
+        QCOMPARE(mathsOf(a), std::nullopt);
+        QCOMPARE(mathsOf(b), 90.0);
+    }
+
     void totalsMeansAndPositions() {
         Fixture f;
         const QList<Student> n = f.roster(kNorth);
