@@ -5,7 +5,9 @@
 // - one term's results against one plain pass over the same marks (goal: 5x),
 //   and against a deep copy of the table it returns (2,000 students with
 //   their 20,000 subject entries side by side), beside what turning the
-//   table into 2,000 records of their own would cost.
+//   table into 2,000 records of their own would cost;
+// - the same right after a mark write, when the mark store works out its
+//   rows' runs again before the results can skip the other terms' marks.
 #include "bench/processmemory.h"
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
@@ -199,6 +201,45 @@ void BM_TermResults(benchmark::State& state) {
     state.counters["records_ms"] = ms(records);
 }
 BENCHMARK(BM_TermResults)->Unit(benchmark::kMillisecond);
+
+void BM_TermResultsAfterWrite(benchmark::State& state) {
+    const auto stores = largeStores();
+    const MarkStore& st = markStore(*stores);
+    std::vector<char> ofTerm(size_t(st.texts.size()), 0);
+    for (const Assessment& a : assessments(*stores, kLarge, kTerm))
+        if (const qint32 t = st.find(a.id); t >= 0)
+            ofTerm[size_t(t)] = 1;
+    const qint32 school = st.find(kLarge);
+    // Saving a mark again with its own score: a write that changes no figure.
+    const Mark mark = marks(*stores, kLarge, {{}, {}, {}, kTerm}).constFirst();
+    const QList<MarkEntry> same{{mark.studentId, mark.score, mark.paperCode}};
+
+    using Clock = ThreadClock;
+    Clock::duration pass{}, results{};
+    for (auto _ : state) {
+        saveMarks(*stores, kLarge, mark.assessmentId, mark.subjectId, same, mark.enteredBy);
+        const auto t0 = Clock::now();
+        double sum = 0;
+        for (const MarkRow& row : st.rows)
+            if (row.school == school && ofTerm[size_t(row.assessment)])
+                sum += row.score;
+        benchmark::DoNotOptimize(sum);
+        const auto t1 = Clock::now();
+        const TermResults r = termResults(*stores, kLarge, kTerm);
+        benchmark::DoNotOptimize(r.students.size());
+        const auto t2 = Clock::now();
+        pass += t1 - t0;
+        results += t2 - t1;
+    }
+    const double iterations = double(state.iterations());
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() / iterations;
+    };
+    state.counters["pass_ms"] = ms(pass);
+    state.counters["results_ms"] = ms(results);
+    state.counters["ratio_to_pass"] = ms(results) / ms(pass);
+}
+BENCHMARK(BM_TermResultsAfterWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
