@@ -50,7 +50,6 @@ struct PaperSlots {
     // `stride` how many there are.
     QVarLengthArray<size_t, 4> offsets;
     size_t stride = 0;
-    size_t block = 0;      // where the subject's columns begin in the engine's index
     size_t paperBlock = 0; // where its papers' sums begin, a column per paper
 };
 
@@ -461,15 +460,12 @@ private:
         return at;
     }
 
-    // Files the school's marks of the counting assessments in one pass over
-    // the store under their key (subject, assessment, slot, student), so that
-    // every student's mark of one assessment of a subject lies side by side; a
-    // later mark of the same key replaces an earlier one.
+    // Lays out each subject's columns, and finds the runs of rows that hold
+    // the school's marks of the counting assessments, by subject.
     void indexMarks() {
         const MarkStore& st = m_marks;
         const qint32 school = st.find(m_schoolId);
         const size_t subjects = size_t(m_out.subjects.size());
-        size_t keys = 0;
         for (size_t j = 0; j < subjects; ++j) {
             PaperSlots& slots = m_paperSlots[j];
             slots.offsets.clear();
@@ -478,16 +474,14 @@ private:
                 slots.offsets.append(slots.stride);
                 slots.stride += counting.papered ? size_t(slots.papers.size()) + 1 : 1;
             }
-            slots.block = keys;
-            keys += size_t(m_studentCount) * slots.stride;
+            m_widest = std::max(m_widest, slots.stride);
             slots.paperBlock = m_paperColumns;
             m_paperColumns += size_t(m_studentCount) * size_t(slots.papers.size());
         }
-        if (school < 0 || keys == 0)
+        m_runsOf.assign(subjects, {});
+        if (school < 0 || m_widest == 0 || m_studentCount == 0)
             return;
-        // A key without a mark reads as not a number, as a mark that is not
-        // a finite number does: neither counts.
-        m_scores.assign(keys, std::numeric_limits<double>::quiet_NaN());
+        m_scored = true;
 
         std::vector<qint32> countingOf(size_t(st.texts.size()), -1);
         std::vector<qint32> subjectOf(size_t(st.texts.size()), -1);
@@ -502,22 +496,31 @@ private:
             for (qsizetype i = 0; i < s.papers.size(); ++i)
                 slots.paperTexts[i] = st.find(s.papers.at(i).code);
         }
-
-        // Only the runs of the school's counting assessments are read, in
-        // the rows' order.
-        const size_t n = size_t(m_studentCount);
-        const MarkRow* rows = st.rows.constData();
         for (const MarkRowRun& run : rowRuns(st)) {
             if (run.school != school)
                 continue;
             const qint32 c = countingOf[size_t(run.assessment)];
             const qint32 j = subjectOf[size_t(run.subject)];
-            if (c < 0 || j < 0)
-                continue;
-            const PaperSlots& slots = m_paperSlots[size_t(j)];
+            if (c >= 0 && j >= 0)
+                m_runsOf[size_t(j)].push_back({&run, c});
+        }
+    }
+
+    // Files a subject's marks under their key (assessment, slot, student), so
+    // that every student's mark of one assessment lies side by side, in a
+    // block used by one subject after another. The runs are read in the rows'
+    // order, so a later mark of the same key replaces an earlier one.
+    void fillColumns(size_t subject) {
+        const PaperSlots& slots = m_paperSlots[subject];
+        const size_t n = size_t(m_studentCount);
+        // A key without a mark reads as not a number, as a mark that is not
+        // a finite number does: neither counts.
+        std::fill_n(m_scores.begin(), slots.stride * n, std::numeric_limits<double>::quiet_NaN());
+        const MarkRow* rows = m_marks.rows.constData();
+        for (const auto& [run, c] : m_runsOf[subject]) {
             const bool papered = m_counting[size_t(c)].papered;
-            double* column = m_scores.data() + slots.block + slots.offsets[qsizetype(c)] * n;
-            for (qsizetype r = run.begin; r < run.end; ++r) {
+            double* column = m_scores.data() + slots.offsets[qsizetype(c)] * n;
+            for (qsizetype r = run->begin; r < run->end; ++r) {
                 const MarkRow& row = rows[r];
                 const qint32 s = m_studentOf[size_t(row.student)];
                 if (s < 0)
@@ -545,10 +548,11 @@ private:
     // same to the last bit; a mark that is missing or not a finite number
     // adds nothing (adding 0 to a sum that started at 0 leaves it as it is).
     void scoreSubjects() {
-        if (m_scores.empty())
+        if (!m_scored)
             return;
         const size_t n = size_t(m_studentCount);
         const size_t subjects = m_paperSlots.size();
+        m_scores.resize(m_widest * n);
         m_subjectPct.resize(subjects * n);
         m_subjectGrade.resize(subjects * n);
         m_subjectCounted.assign(subjects * n, 0);
@@ -558,7 +562,8 @@ private:
         std::vector<char> counts(n);
         for (size_t j = 0; j < subjects; ++j) {
             const PaperSlots& slots = m_paperSlots[j];
-            const double* block = m_scores.data() + slots.block;
+            fillColumns(j);
+            const double* block = m_scores.data();
             qint32* counted = m_subjectCounted.data() + j * n;
             std::fill(sum.begin(), sum.end(), 0.0);
             std::fill(weights.begin(), weights.end(), 0.0);
@@ -683,7 +688,7 @@ private:
         const qsizetype first = m_out.subjectResults.size();
         m_out.subjectResults.resize(first + qsizetype(students * taught));
         TermSubjectResult* out = m_out.subjectResults.data() + first;
-        const bool scored = !m_scores.empty();
+        const bool scored = m_scored;
         const size_t n = size_t(m_studentCount);
         // Each result's subject figures, and how many papers it has.
         for (size_t k = 0; k < taught; ++k) {
@@ -820,7 +825,11 @@ private:
     std::vector<qint32> m_textOf;
     std::vector<qint32> m_studentOf; // the store's text number of a student id -> slot
     qint32 m_studentCount = 0;
-    // The marks by subject, assessment, slot and student.
+    // The runs of each subject's marks to read, with their counting assessment.
+    std::vector<std::vector<std::pair<const MarkRowRun*, qint32>>> m_runsOf;
+    bool m_scored = false; // whether any mark can count
+    size_t m_widest = 0;   // the most columns a subject has
+    // One subject's marks at a time, by assessment, slot and student.
     std::vector<double> m_scores;
     // Each subject's result of every student, by subject and student.
     std::vector<double> m_subjectPct;
