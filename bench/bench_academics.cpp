@@ -137,14 +137,34 @@ BENCHMARK(BM_MarkSynthesisFirstUse)->Iterations(1)->UseRealTime()->Unit(benchmar
 
 // The floor: every stored mark read once, the term's scores of the school
 // summed. The ratio is taken inside one run, so both see the same machine state.
+class PlainPass {
+public:
+    explicit PlainPass(const Stores& stores)
+        : m_store(markStore(stores))
+        , m_ofTerm(size_t(m_store.texts.size()), 0)
+        , m_school(m_store.find(kLarge)) {
+        for (const Assessment& a : assessments(stores, kLarge, kTerm))
+            if (const qint32 t = m_store.find(a.id); t >= 0)
+                m_ofTerm[size_t(t)] = 1;
+    }
+
+    void run() const {
+        double sum = 0;
+        for (const MarkRow& row : m_store.rows)
+            if (row.school == m_school && m_ofTerm[size_t(row.assessment)])
+                sum += row.score;
+        benchmark::DoNotOptimize(sum);
+    }
+
+private:
+    const MarkStore& m_store;
+    std::vector<char> m_ofTerm;
+    qint32 m_school;
+};
+
 void BM_TermResults(benchmark::State& state) {
     const auto stores = largeStores();
-    const MarkStore& st = markStore(*stores);
-    std::vector<char> ofTerm(size_t(st.texts.size()), 0);
-    for (const Assessment& a : assessments(*stores, kLarge, kTerm))
-        if (const qint32 t = st.find(a.id); t >= 0)
-            ofTerm[size_t(t)] = 1;
-    const qint32 school = st.find(kLarge);
+    const PlainPass plainPass(*stores);
 
     // Thread CPU time: the machine may be shared, and both halves should
     // be charged only for their own work.
@@ -153,11 +173,7 @@ void BM_TermResults(benchmark::State& state) {
     qsizetype students = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        double sum = 0;
-        for (const MarkRow& row : st.rows)
-            if (row.school == school && ofTerm[size_t(row.assessment)])
-                sum += row.score;
-        benchmark::DoNotOptimize(sum);
+        plainPass.run();
         const auto t1 = Clock::now();
         const TermResults r = termResults(*stores, kLarge, kTerm);
         benchmark::DoNotOptimize(r.students.size());
@@ -204,12 +220,7 @@ BENCHMARK(BM_TermResults)->Unit(benchmark::kMillisecond);
 
 void BM_TermResultsAfterWrite(benchmark::State& state) {
     const auto stores = largeStores();
-    const MarkStore& st = markStore(*stores);
-    std::vector<char> ofTerm(size_t(st.texts.size()), 0);
-    for (const Assessment& a : assessments(*stores, kLarge, kTerm))
-        if (const qint32 t = st.find(a.id); t >= 0)
-            ofTerm[size_t(t)] = 1;
-    const qint32 school = st.find(kLarge);
+    const PlainPass plainPass(*stores);
     // Saving a mark again with its own score: a write that changes no figure.
     const Mark mark = marks(*stores, kLarge, {{}, {}, {}, kTerm}).constFirst();
     const QList<MarkEntry> same{{mark.studentId, mark.score, mark.paperCode}};
@@ -219,11 +230,7 @@ void BM_TermResultsAfterWrite(benchmark::State& state) {
     for (auto _ : state) {
         saveMarks(*stores, kLarge, mark.assessmentId, mark.subjectId, same, mark.enteredBy);
         const auto t0 = Clock::now();
-        double sum = 0;
-        for (const MarkRow& row : st.rows)
-            if (row.school == school && ofTerm[size_t(row.assessment)])
-                sum += row.score;
-        benchmark::DoNotOptimize(sum);
+        plainPass.run();
         const auto t1 = Clock::now();
         const TermResults r = termResults(*stores, kLarge, kTerm);
         benchmark::DoNotOptimize(r.students.size());
