@@ -75,6 +75,10 @@ const MarkStore& markStore(const Stores& stores) {
     return builtStore(stores);
 }
 
+void prepareMarksForReaders(Stores& stores) {
+    rowRuns(builtStore(stores));
+}
+
 Mark markFromRow(const MarkStore& st, const MarkRow& row) {
     Mark m;
     m.id = markIdOf(st, row);

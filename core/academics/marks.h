@@ -66,6 +66,10 @@ QList<SubjectCompletion> completionBySubject(const Stores& stores, const QString
 
 // The built store, for engines that read the rows without making Mark records.
 const MarkStore& markStore(const Stores& stores);
+// Works out now what the first reader of the marks would otherwise work out
+// on the way (the built store and its rows' runs), for stores about to be
+// shared by threads that only read them.
+void prepareMarksForReaders(Stores& stores);
 Mark markFromRow(const MarkStore& store, const MarkRow& row);
 
 // Turns the synthesiser on for the demonstration schools' marks.

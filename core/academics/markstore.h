@@ -134,11 +134,12 @@ struct MarkStore {
     QString text(qint32 index) const;       // "" for -1
 };
 
-// The rows as runs of one school, assessment and subject, in row order. The
-// writes keep a subject's marks of one assessment together, so a reader that
-// wants a few assessments' marks reads those runs and skips the rest. Worked
-// out again by the first reader after any write (one pass over the rows);
-// like the store's first build, that happens under the same access rules as
+// The rows as runs of one school, assessment and subject, in row order.
+// Marks are stored a sheet at a time, so a subject's marks of one assessment
+// mostly lie together (a mark added later starts a run of its own), and a
+// reader that wants a few assessments' marks reads those runs and skips the
+// rest. Worked out again by the first reader after any write (one pass over
+// the rows); like the store's first build, under the same access rules as
 // any other read of the store.
 const std::vector<MarkRowRun>& rowRuns(const MarkStore& store);
 

@@ -1,5 +1,6 @@
 #include "server/http/writedispatcher.h"
 
+#include "core/academics/marks.h"
 #include "core/store/payload.h"
 #include "server/http/endpoints.h"
 #include "server/storage/tablerows.h"
@@ -120,6 +121,8 @@ ApiReply WriteDispatcher::apply(Database& database, const WriteKind& kind, const
         m_states.forget(user.schoolId);
         return storageFailure(what, error);
     }
+    // Shared from here on by threads that only read it.
+    prepareMarksForReaders(*stores);
     m_states.keep(user.schoolId, {*version, std::move(stores)});
     if (m_committed)
         m_committed(user.schoolId);

@@ -1,5 +1,6 @@
 #include "server/storage/schoolstates.h"
 
+#include "core/academics/marks.h"
 #include "core/store/bootstrap.h"
 #include "server/storage/bootstraprepository.h"
 #include "server/storage/writelog.h"
@@ -68,6 +69,8 @@ std::optional<SchoolState> SchoolStates::load(const Database& database, const QS
     for (const Loader& loader : loaders)
         if (!loader(database, schoolId, *stores, error))
             return std::nullopt;
+    // Shared from here on by threads that only read it.
+    prepareMarksForReaders(*stores);
     return SchoolState{version, std::move(stores)};
 }
 
