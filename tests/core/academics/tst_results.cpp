@@ -1,9 +1,15 @@
+#include "core/academics/assessments.h"
 #include "core/academics/marks.h"
 #include "core/academics/results.h"
 #include "core/academics/resultsbyclass.h"
 #include "core/academics/resultsjson.h"
 #include "core/academics/rosters.h"
+#include "core/academics/subjects.h"
+#include "core/people/staff.h"
+#include "core/people/students.h"
+#include "core/school/structure.h"
 #include "core/store/stores.h"
+#include "core/util/numeric.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -119,6 +125,134 @@ QString practiceQuiz(const Stores& stores) {
     return {};
 }
 
+
+// The term's results worked out the plain way, student by student and mark by
+// mark, straight from the rules: what the engine's table must agree with
+// whatever way it lays out and reads the marks.
+QList<StudentTermResult> plainTermResults(const Stores& stores, const QString& schoolId,
+                                          const QString& termId) {
+    QList<Assessment> counting;
+    for (const Assessment& a : assessments(stores, schoolId, termId))
+        if (!a.practiceOnly.value_or(false))
+            counting.append(a);
+    // (student, subject, assessment, paper code or "") -> score; later marks win.
+    QHash<QString, double> scores;
+    const auto key = [](const QString& student, const QString& subject, const QString& assessment,
+                        const QString& paper) -> QString {
+        return student + u'\x1f' + subject + u'\x1f' + assessment + u'\x1f' + paper;
+    };
+    for (const Mark& m : marks(stores, schoolId, {{}, {}, {}, termId}))
+        scores.insert(key(m.studentId, m.subjectId, m.assessmentId, m.paperCode.value_or(QString())),
+                      m.score);
+    const GradingScale scale = gradingScale(stores, schoolId);
+    QHash<QString, QString> classNames;
+    for (const SchoolClass& c : classesOf(stores, schoolId))
+        if (!classNames.contains(c.id))
+            classNames.insert(c.id, c.name);
+
+    QList<StudentTermResult> out;
+    for (const Stream& stream : streamsOf(stores, schoolId)) {
+        QList<TeachingAllocation> allocations;
+        for (const TeachingAllocation& a : teachingAllocations(stores, schoolId))
+            if (a.streamId == stream.id)
+                allocations.append(a);
+        QList<StudentTermResult> ofStream;
+        for (const Student& who : streamRoster(stores, schoolId, stream.name)) {
+            StudentTermResult r;
+            r.studentId = who.id;
+            r.studentName = who.name;
+            r.admissionNo = who.admissionNo;
+            r.className = classNames.value(stream.classId, who.className);
+            r.streamName = stream.name;
+            double pcts = 0;
+            int withPct = 0;
+            for (const TeachingAllocation& alloc : allocations) {
+                const std::optional<Subject> subject = subjectById(stores, alloc.subjectId);
+                QList<SubjectPaper> papers;
+                for (const Subject& s : stores.subjects.subjects)
+                    if (s.id == alloc.subjectId && s.schoolId == schoolId) {
+                        papers = s.papers.value_or(QList<SubjectPaper>{});
+                        break;
+                    }
+                const std::optional<StaffMember> teacher = staffById(stores, alloc.staffId);
+                SubjectTermResult sr;
+                sr.subjectId = alloc.subjectId;
+                sr.subjectName = subject ? subject->name : alloc.subjectId;
+                sr.teacherId = alloc.staffId;
+                sr.teacherName = teacher ? teacher->name : alloc.staffId;
+                double acc = 0;
+                double wsum = 0;
+                QList<double> paperSum(papers.size(), 0.0);
+                QList<double> paperWeight(papers.size(), 0.0);
+                for (const Assessment& a : std::as_const(counting)) {
+                    const QList<SubjectPaper> used = isPapered(a) ? papers : QList<SubjectPaper>{};
+                    const auto markOf = [&](const QString& code) -> std::optional<double> {
+                        const QString k = key(who.id, alloc.subjectId, a.id, code);
+                        return scores.contains(k) ? std::optional(scores.value(k)) : std::nullopt;
+                    };
+                    const std::optional<double> p = assessmentPercent(used, a.maxScore, markOf);
+                    if (!p)
+                        continue;
+                    acc += *p * a.weight;
+                    wsum += a.weight;
+                    ++sr.assessmentsCounted;
+                    for (qsizetype i = 0; i < used.size(); ++i)
+                        if (const std::optional<double> mark = markOf(used.at(i).code);
+                            mark && std::isfinite(*mark) && used.at(i).maxScore > 0) {
+                            paperSum[i] += *mark / used.at(i).maxScore * 100 * a.weight;
+                            paperWeight[i] += a.weight;
+                        }
+                }
+                if (wsum > 0) {
+                    sr.pct = round1(acc / wsum);
+                    sr.grade = gradeWithScale(scale, *sr.pct);
+                    pcts += *sr.pct;
+                    ++withPct;
+                }
+                for (qsizetype i = 0; i < papers.size(); ++i)
+                    if (paperWeight.at(i) > 0) {
+                        if (!sr.papers)
+                            sr.papers.emplace();
+                        const SubjectPaper& paper = papers.at(i);
+                        sr.papers->append({paper.code, paper.name,
+                                           round1(paperSum.at(i) / paperWeight.at(i)),
+                                           paper.description});
+                    }
+                r.subjects.append(sr);
+            }
+            r.total = round1(pcts);
+            r.mean = withPct > 0 ? round1(r.total / withPct) : 0;
+            r.meanGrade = gradeWithScale(scale, r.mean);
+            ofStream.append(r);
+        }
+        std::stable_sort(ofStream.begin(), ofStream.end(),
+                         [](const auto& a, const auto& b) { return a.mean > b.mean; });
+        for (qsizetype i = 0; i < ofStream.size(); ++i) {
+            qsizetype j = 0;
+            while (ofStream.at(j).mean != ofStream.at(i).mean)
+                ++j;
+            ofStream[i].positionInStream = int(j) + 1;
+            ofStream[i].streamSize = int(ofStream.size());
+        }
+        out.append(ofStream);
+    }
+    for (const SchoolClass& c : classesOf(stores, schoolId)) {
+        QList<qsizetype> members;
+        for (qsizetype i = 0; i < out.size(); ++i)
+            if (out.at(i).className == c.name)
+                members.append(i);
+        std::stable_sort(members.begin(), members.end(),
+                         [&](qsizetype a, qsizetype b) { return out.at(a).mean > out.at(b).mean; });
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            qsizetype j = 0;
+            while (out.at(members.at(j)).mean != out.at(members.at(i)).mean)
+                ++j;
+            out[members.at(i)].positionInClass = int(j) + 1;
+            out[members.at(i)].classSize = int(members.size());
+        }
+    }
+    return out;
+}
 } // namespace
 
 class TestResults : public QObject {
@@ -590,6 +724,36 @@ private Q_SLOTS:
         QCOMPARE(term.records(), before);
         stores.reset();
         QCOMPARE(term.records(), before);
+    }
+
+
+    // Every school and term of the demonstration data, with marks added
+    // after the synthesised ones (each starts a run of rows of its own), a
+    // mark replaced, and a paper code the subject does not have.
+    void engineAgreesWithThePlainRules() {
+        Stores stores = Stores::demonstration();
+        const QList<Student> north = streamRoster(stores, kNhh, kNorth);
+        saveMarks(stores, kNhh, kEnd, kEnglish,
+                  {{north[0].id, 44, u"P1"_s}, {north[1].id, 51, u"P9"_s}}, u"stf-004"_s);
+        saveMarks(stores, kNhh, kCat, kHistory, {{north[2].id, 29, {}}}, u"stf-007"_s);
+        saveMarks(stores, kNhh, kCat, kHistory, {{north[2].id, 3, {}}}, u"stf-007"_s);
+        int compared = 0;
+        for (const School& school : schools(stores)) {
+            QStringList terms;
+            for (const Assessment& a : assessments(stores, school.id))
+                if (!terms.contains(a.termId))
+                    terms << a.termId;
+            for (const QString& term : std::as_const(terms)) {
+                const QList<StudentTermResult> expected = plainTermResults(stores, school.id, term);
+                const QList<StudentTermResult> got = termResults(stores, school.id, term).records();
+                QCOMPARE(got.size(), expected.size());
+                for (qsizetype i = 0; i < got.size(); ++i)
+                    QVERIFY2(got.at(i) == expected.at(i),
+                             qPrintable(term + u' ' + expected.at(i).studentId));
+                compared += int(got.size());
+            }
+        }
+        QVERIFY(compared > 0);
     }
 
     // What the service sends reads back as the very records the engine made.
