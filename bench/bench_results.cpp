@@ -1,6 +1,8 @@
 // Term results as the results calls and the report cards use them:
-// - GET /api/results/class/{classId} over loopback: the answer kept for the
-//   school's version (goal: 10 ms), and rebuilt from the kept term results;
+// - GET /api/results/class/{classId} over loopback for the large school's
+//   biggest class: the answer kept for the school's version (goal: 10 ms),
+//   rebuilt from the kept term results, and the first call after a teacher
+//   saves a mark, when the term's results are worked out again;
 // - what a call costs when nothing is kept (after a mark changes): the
 //   engine on a copy of the school's stores, the class view and its JSON,
 //   for the large school (2,000 students, two terms of marks);
@@ -11,16 +13,24 @@
 #include "core/academics/resultsbyclass.h"
 #include "core/academics/resultsjson.h"
 #include "core/academics/subjects.h"
+#include "core/people/students.h"
+#include "core/school/structure.h"
 #include "core/store/largeschool.h"
 #include "core/store/stores.h"
 #include "loopback.h"
+#include "server/seed/seeder.h"
+#include "server/storage/database.h"
 #include "servicethread.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace kitabora;
 using namespace Qt::StringLiterals;
@@ -30,9 +40,10 @@ using kitabora::bench::ServiceThread;
 namespace {
 
 const QString kLarge = QString::fromUtf16(kLargeSchoolId);
+const QString kOpenTerm = u"term-lrg-26-2"_s;
 
 Assessment formal(const QString& id, const QString& termId, const QString& type, double weight,
-                  double maxScore) {
+                  double maxScore, bool locked) {
     Assessment a;
     a.id = id;
     a.schoolId = kLarge;
@@ -41,24 +52,25 @@ Assessment formal(const QString& id, const QString& termId, const QString& type,
     a.type = type;
     a.weight = weight;
     a.maxScore = maxScore;
-    a.isLocked = true;
+    a.isLocked = locked;
     a.date = u"2026-06-03"_s;
     return a;
 }
 
-// The large school with marked CAT, mid-term and end-term in two terms.
+// The large school with marked CAT, mid-term and end-term in two terms, the
+// first closed and the second open for mark entry.
 std::unique_ptr<Stores> largeStores() {
     auto stores = std::make_unique<Stores>(Stores::demonstration());
     makeLargeSchool(*stores);
     addDemonstrationMarks(*stores);
-    for (const auto& [term, n] :
-         {std::pair{u"term-lrg-26-1"_s, u"1"_s}, {u"term-lrg-26-2"_s, u"2"_s}}) {
+    for (const auto& [term, n] : {std::pair{u"term-lrg-26-1"_s, u"1"_s}, {kOpenTerm, u"2"_s}}) {
+        const bool locked = term != kOpenTerm;
         stores->assessments.formal.append(
-            formal(u"ass-lrg-"_s + n + u"-cat", term, u"CAT"_s, 15, 30));
+            formal(u"ass-lrg-"_s + n + u"-cat", term, u"CAT"_s, 15, 30, locked));
         stores->assessments.formal.append(
-            formal(u"ass-lrg-"_s + n + u"-mid", term, u"midterm"_s, 15, 100));
+            formal(u"ass-lrg-"_s + n + u"-mid", term, u"midterm"_s, 15, 100, locked));
         stores->assessments.formal.append(
-            formal(u"ass-lrg-"_s + n + u"-end", term, u"endterm"_s, 70, 100));
+            formal(u"ass-lrg-"_s + n + u"-end", term, u"endterm"_s, 70, 100, locked));
     }
     for (const School& s : schools(*stores)) {
         teachingAllocations(*stores, s.id);
@@ -68,54 +80,100 @@ std::unique_ptr<Stores> largeStores() {
     return stores;
 }
 
-// The school the service's results calls are measured on: the large school
-// when its seed has marked assessments, else the demonstration school.
+// The large school's class with the most streams, as its principal asks for
+// it, and one of its teachers' marks to change between calls.
 struct Target {
-    QString schoolId;
     QByteArray principal;
     QByteArray path;
+    QByteArray teacher;
+    QByteArray markBody; // a save of one mark of the open term, "%1" for its score
+    QByteArray unlockBody; // the principal's unlocking of that sheet, when it is submitted
 };
 
-Target serviceTarget() {
-    Stores stores = Stores::demonstration();
-    makeLargeSchool(stores);
-    const QString school = formalAssessments(stores, kLarge).isEmpty() ? u"sch-nhh"_s : kLarge;
+Target serviceTarget(const Stores& stores) {
     Target t;
-    t.schoolId = school;
-    for (const AppUser& u : usersOf(stores, school))
+    const QList<AppUser> users = usersOf(stores, kLarge);
+    for (const AppUser& u : users)
         if (u.role == u"principal") {
             t.principal = u.id.toUtf8();
             break;
         }
-    const QString term = defaultTermId(stores, school);
-    // The class with the most streams.
     QString best;
     qsizetype most = -1;
-    for (const SchoolClass& c : classesOf(stores, school)) {
+    for (const SchoolClass& c : classesOf(stores, kLarge)) {
         qsizetype n = 0;
-        for (const Stream& s : streamsOf(stores, school))
+        for (const Stream& s : streamsOf(stores, kLarge))
             n += s.classId == c.id;
         if (n > most) {
             most = n;
             best = c.id;
         }
     }
-    t.path = (u"/api/results/class/"_s + best + u"?termId="_s + term).toUtf8();
+    t.path = (u"/api/results/class/"_s + best + u"?termId="_s + kOpenTerm).toUtf8();
+    for (const TeachingAllocation& a : teachingAllocations(stores, kLarge)) {
+        const auto user = std::find_if(users.cbegin(), users.cend(), [&](const AppUser& u) {
+            return u.staffId == a.staffId;
+        });
+        const std::optional<Stream> stream = streamById(stores, a.streamId);
+        if (a.classId != best || user == users.cend() || !stream)
+            continue;
+        const QList<Student> roster = streamRoster(stores, kLarge, stream->name);
+        if (roster.isEmpty())
+            continue;
+        t.teacher = user->id.toUtf8();
+        t.markBody = QJsonDocument(QJsonObject{
+                                       {u"assessmentId"_s, u"ass-lrg-2-cat"_s},
+                                       {u"subjectId"_s, a.subjectId},
+                                       {u"streamId"_s, a.streamId},
+                                       {u"entries"_s, QJsonArray{QJsonObject{
+                                                          {u"studentId"_s, roster.first().id},
+                                                          {u"score"_s, 999}}}}})
+                         .toJson(QJsonDocument::Compact)
+                         .replace("999", "%1");
+        for (const MarkSubmission& m : submissions(stores, kLarge))
+            if (m.assessmentId == u"ass-lrg-2-cat" && m.subjectId == a.subjectId &&
+                m.streamId == a.streamId && m.status == u"locked")
+                t.unlockBody = QJsonDocument(QJsonObject{{u"submissionId"_s, m.id}})
+                                   .toJson(QJsonDocument::Compact);
+        break;
+    }
     return t;
 }
 
-ServiceOptions options() {
-    ServiceOptions o;
-    o.port = 0;
-    o.database = u":memory:"_s;
-    o.seed = SeedKind::Large;
-    return o;
-}
+// The school service over a database seeded with the stores above: the large
+// school with two terms of marks, as such a school holds them by mid-year.
+class LargeSchoolService {
+public:
+    LargeSchoolService() {
+        const QString file = m_dir.filePath(u"large.sqlite"_s);
+        const auto stores = largeStores();
+        m_target = serviceTarget(*stores);
+        {
+            Database database(*DatabaseLocation::parse(file, nullptr));
+            QString error;
+            if (!database.open(&error) || !database.ensureSchema(&error) ||
+                !seedIfEmpty(database, u"large"_s, [&] { return payloadsOf(*stores); }, &error))
+                qFatal("cannot seed the large school: %s", qPrintable(error));
+        }
+        ServiceOptions o;
+        o.port = 0;
+        o.database = file;
+        m_thread = std::make_unique<ServiceThread>(o);
+    }
+
+    const Target& target() const { return m_target; }
+    quint16 port() const { return m_thread->port(); }
+    SchoolService* service() const { return m_thread->service(); }
+
+private:
+    QTemporaryDir m_dir;
+    Target m_target;
+    std::unique_ptr<ServiceThread> m_thread;
+};
 
 void BM_ClassResultsRepeated(benchmark::State& state) {
-    const ServiceThread service(options());
-    const Target target = serviceTarget();
-    state.SetLabel(target.schoolId.toStdString());
+    const LargeSchoolService service;
+    const Target& target = service.target();
     LoopbackClient client(service.port());
     qint64 size = client.get(target.path, target.principal);
     for (auto _ : state)
@@ -128,14 +186,13 @@ BENCHMARK(BM_ClassResultsRepeated)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // The kept answers dropped, the term's results still kept.
 void BM_ClassResultsAnswerRebuilt(benchmark::State& state) {
-    const ServiceThread service(options());
-    const Target target = serviceTarget();
-    state.SetLabel(target.schoolId.toStdString());
+    const LargeSchoolService service;
+    const Target& target = service.target();
     LoopbackClient client(service.port());
     qint64 size = client.get(target.path, target.principal);
     for (auto _ : state) {
         state.PauseTiming();
-        service.service()->invalidateSchool(target.schoolId);
+        service.service()->invalidateSchool(kLarge);
         state.ResumeTiming();
         size = client.get(target.path, target.principal);
     }
@@ -144,10 +201,40 @@ void BM_ClassResultsAnswerRebuilt(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassResultsAnswerRebuilt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first call after a teacher saves a mark: the term's results worked out
+// again from the school's new stores, then the class's answer.
+void BM_ClassResultsFirstAfterMarkSaved(benchmark::State& state) {
+    const LargeSchoolService service;
+    const Target& target = service.target();
+    LoopbackClient client(service.port());
+    qint64 size = client.get(target.path, target.principal);
+    if (!target.unlockBody.isEmpty() &&
+        client.post("/api/marks/unlock", target.principal, target.unlockBody) <= 0) {
+        state.SkipWithError("the mark sheet was not unlocked");
+        return;
+    }
+    int score = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray body = QByteArray(target.markBody).replace("%1", QByteArray::number(score));
+        score = (score + 1) % 30;
+        if (client.post("/api/marks", target.teacher, body) <= 0) {
+            state.SkipWithError("the mark was not saved");
+            return;
+        }
+        state.ResumeTiming();
+        size = client.get(target.path, target.principal);
+    }
+    if (size <= 0)
+        state.SkipWithError("results request failed");
+    state.counters["bytes"] = double(size);
+}
+BENCHMARK(BM_ClassResultsFirstAfterMarkSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Nothing kept: what the first call after a change computes, without HTTP.
 void BM_ClassResultsUncachedLarge(benchmark::State& state) {
     const auto stores = largeStores();
-    const QString term = u"term-lrg-26-2"_s;
+    const QString term = kOpenTerm;
     const QString classId = classesOf(*stores, kLarge).first().id;
     qsizetype bytes = 0;
     for (auto _ : state) {
@@ -179,12 +266,12 @@ BENCHMARK(BM_PlainPassOverMarksLarge)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_StreamReportCardsPdf(benchmark::State& state) {
     const auto stores = largeStores();
     const QList<StudentTermResult> results =
-        termResults(*stores, kLarge, u"term-lrg-26-2"_s).records();
+        termResults(*stores, kLarge, kOpenTerm).records();
     const School school = *schoolById(*stores, kLarge);
     QList<ReportCard> cards;
     for (qsizetype i = 0; i < results.size() && cards.size() < state.range(0); ++i)
         cards.append(
-            reportCardFor(*stores, school, results.at(i), u"term-lrg-26-2"_s, u"Term 2, 2026"_s));
+            reportCardFor(*stores, school, results.at(i), kOpenTerm, u"Term 2, 2026"_s));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"cards.pdf"_s);
     for (auto _ : state)

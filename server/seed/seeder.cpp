@@ -37,6 +37,10 @@ QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
         synthesiseFinance(stores, QString::fromUtf16(kLargeSchoolId));
     }
     setDemonstrationCampaignsApart(stores);
+    return payloadsOf(stores);
+}
+
+QList<SchoolPayload> payloadsOf(const Stores& stores) {
     QList<SchoolPayload> payloads;
     for (const School& school : schools(stores))
         payloads.append({school.id, bootstrapPayload(stores, school.id), marks(stores, school.id),
@@ -45,6 +49,12 @@ QList<SchoolPayload> seedPayloads(SeedKind kind, int largeStudents) {
 }
 
 bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents) {
+    return seedIfEmpty(database, kind == SeedKind::Large ? u"large"_s : u"demo"_s,
+                       [&] { return seedPayloads(kind, largeStudents); }, error);
+}
+
+bool seedIfEmpty(Database& database, const QString& kind,
+                 const std::function<QList<SchoolPayload>()>& payloads, QString* error) {
     // Written at once: see Database::ensureSchema.
     const StartupWait wait(database);
     Transaction transaction(database, Transaction::Kind::Write);
@@ -67,13 +77,12 @@ bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStu
             *error = readError;
         return false;
     }
-    for (const SchoolPayload& school : seedPayloads(kind, largeStudents)) {
+    for (const SchoolPayload& school : payloads()) {
         if (!writeBootstrap(database, school.schoolId, school.payload, error) ||
             !appendStoredMarks(database, school.schoolId, school.marks, school.submissions, error))
             return false;
     }
-    const QString kindText = kind == SeedKind::Large ? u"large"_s : u"demo"_s;
-    return database.setMetaValue(seededKey(), kindText, error) && transaction.commit(error);
+    return database.setMetaValue(seededKey(), kind, error) && transaction.commit(error);
 }
 
 } // namespace kitabora
