@@ -86,7 +86,7 @@ struct Target {
     QByteArray principal;
     QByteArray path;
     QByteArray teacher;
-    QByteArray markBody; // a save of one mark of the open term, "%1" for its score
+    QByteArray markBody;   // a save of one mark of the open term, "%1" for its score
     QByteArray unlockBody; // the principal's unlocking of that sheet, when it is submitted
 };
 
@@ -111,9 +111,8 @@ Target serviceTarget(const Stores& stores) {
     }
     t.path = (u"/api/results/class/"_s + best + u"?termId="_s + kOpenTerm).toUtf8();
     for (const TeachingAllocation& a : teachingAllocations(stores, kLarge)) {
-        const auto user = std::find_if(users.cbegin(), users.cend(), [&](const AppUser& u) {
-            return u.staffId == a.staffId;
-        });
+        const auto user = std::find_if(users.cbegin(), users.cend(),
+                                       [&](const AppUser& u) { return u.staffId == a.staffId; });
         const std::optional<Stream> stream = streamById(stores, a.streamId);
         if (a.classId != best || user == users.cend() || !stream)
             continue;
@@ -121,15 +120,15 @@ Target serviceTarget(const Stores& stores) {
         if (roster.isEmpty())
             continue;
         t.teacher = user->id.toUtf8();
-        t.markBody = QJsonDocument(QJsonObject{
-                                       {u"assessmentId"_s, u"ass-lrg-2-cat"_s},
-                                       {u"subjectId"_s, a.subjectId},
-                                       {u"streamId"_s, a.streamId},
-                                       {u"entries"_s, QJsonArray{QJsonObject{
-                                                          {u"studentId"_s, roster.first().id},
-                                                          {u"score"_s, 999}}}}})
-                         .toJson(QJsonDocument::Compact)
-                         .replace("999", "%1");
+        t.markBody =
+            QJsonDocument(QJsonObject{{u"assessmentId"_s, u"ass-lrg-2-cat"_s},
+                                      {u"subjectId"_s, a.subjectId},
+                                      {u"streamId"_s, a.streamId},
+                                      {u"entries"_s,
+                                       QJsonArray{QJsonObject{{u"studentId"_s, roster.first().id},
+                                                              {u"score"_s, 999}}}}})
+                .toJson(QJsonDocument::Compact)
+                .replace("999", "%1");
         for (const MarkSubmission& m : submissions(stores, kLarge))
             if (m.assessmentId == u"ass-lrg-2-cat" && m.subjectId == a.subjectId &&
                 m.streamId == a.streamId && m.status == u"locked")
@@ -152,7 +151,8 @@ public:
             Database database(*DatabaseLocation::parse(file, nullptr));
             QString error;
             if (!database.open(&error) || !database.ensureSchema(&error) ||
-                !seedIfEmpty(database, u"large"_s, [&] { return payloadsOf(*stores); }, &error))
+                !seedIfEmpty(
+                    database, u"large"_s, [&] { return payloadsOf(*stores); }, &error))
                 qFatal("cannot seed the large school: %s", qPrintable(error));
         }
         ServiceOptions o;
@@ -216,7 +216,8 @@ void BM_ClassResultsFirstAfterMarkSaved(benchmark::State& state) {
     int score = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray body = QByteArray(target.markBody).replace("%1", QByteArray::number(score));
+        const QByteArray body =
+            QByteArray(target.markBody).replace("%1", QByteArray::number(score));
         score = (score + 1) % 30;
         if (client.post("/api/marks", target.teacher, body) <= 0) {
             state.SkipWithError("the mark was not saved");
@@ -265,13 +266,11 @@ BENCHMARK(BM_PlainPassOverMarksLarge)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_StreamReportCardsPdf(benchmark::State& state) {
     const auto stores = largeStores();
-    const QList<StudentTermResult> results =
-        termResults(*stores, kLarge, kOpenTerm).records();
+    const QList<StudentTermResult> results = termResults(*stores, kLarge, kOpenTerm).records();
     const School school = *schoolById(*stores, kLarge);
     QList<ReportCard> cards;
     for (qsizetype i = 0; i < results.size() && cards.size() < state.range(0); ++i)
-        cards.append(
-            reportCardFor(*stores, school, results.at(i), kOpenTerm, u"Term 2, 2026"_s));
+        cards.append(reportCardFor(*stores, school, results.at(i), kOpenTerm, u"Term 2, 2026"_s));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"cards.pdf"_s);
     for (auto _ : state)

@@ -49,8 +49,9 @@ QList<SchoolPayload> payloadsOf(const Stores& stores) {
 }
 
 bool seedIfEmpty(Database& database, SeedKind kind, QString* error, int largeStudents) {
-    return seedIfEmpty(database, kind == SeedKind::Large ? u"large"_s : u"demo"_s,
-                       [&] { return seedPayloads(kind, largeStudents); }, error);
+    return seedIfEmpty(
+        database, kind == SeedKind::Large ? u"large"_s : u"demo"_s,
+        [&] { return seedPayloads(kind, largeStudents); }, error);
 }
 
 bool seedIfEmpty(Database& database, const QString& kind,

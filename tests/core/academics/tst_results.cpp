@@ -125,7 +125,6 @@ QString practiceQuiz(const Stores& stores) {
     return {};
 }
 
-
 // The term's results worked out the plain way, student by student and mark by
 // mark, straight from the rules: what the engine's table must agree with
 // whatever way it lays out and reads the marks.
@@ -142,8 +141,9 @@ QList<StudentTermResult> plainTermResults(const Stores& stores, const QString& s
         return student + u'\x1f' + subject + u'\x1f' + assessment + u'\x1f' + paper;
     };
     for (const Mark& m : marks(stores, schoolId, {{}, {}, {}, termId}))
-        scores.insert(key(m.studentId, m.subjectId, m.assessmentId, m.paperCode.value_or(QString())),
-                      m.score);
+        scores.insert(
+            key(m.studentId, m.subjectId, m.assessmentId, m.paperCode.value_or(QString())),
+            m.score);
     const GradingScale scale = gradingScale(stores, schoolId);
     QHash<QString, QString> classNames;
     for (const SchoolClass& c : classesOf(stores, schoolId))
@@ -725,7 +725,6 @@ private Q_SLOTS:
         stores.reset();
         QCOMPARE(term.records(), before);
     }
-
 
     // Every school and term of the demonstration data, with marks added
     // after the synthesised ones (each starts a run of rows of its own), a
