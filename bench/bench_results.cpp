@@ -81,13 +81,21 @@ std::unique_ptr<Stores> largeStores() {
 }
 
 // The large school's class with the most streams, as its principal asks for
-// it, and one of its teachers' marks to change between calls.
+// it, and one mark of the open term a teacher of the class changes between calls.
 struct Target {
     QByteArray principal;
     QByteArray path;
     QByteArray teacher;
-    QByteArray markBody;   // a save of one mark of the open term, "%1" for its score
-    QByteArray unlockBody; // the principal's unlocking of that sheet, when it is submitted
+    QJsonObject sheet;     // assessmentId, subjectId, streamId
+    QString studentId;     // whose mark is saved
+    QByteArray unlockBody; // the principal's unlocking of the sheet, when it is submitted
+
+    QByteArray markBody(int score) const {
+        QJsonObject body = sheet;
+        body.insert(u"entries"_s,
+                    QJsonArray{QJsonObject{{u"studentId"_s, studentId}, {u"score"_s, score}}});
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
 };
 
 Target serviceTarget(const Stores& stores) {
@@ -110,6 +118,7 @@ Target serviceTarget(const Stores& stores) {
         }
     }
     t.path = (u"/api/results/class/"_s + best + u"?termId="_s + kOpenTerm).toUtf8();
+    const QString assessment = u"ass-lrg-2-cat"_s;
     for (const TeachingAllocation& a : teachingAllocations(stores, kLarge)) {
         const auto user = std::find_if(users.cbegin(), users.cend(),
                                        [&](const AppUser& u) { return u.staffId == a.staffId; });
@@ -120,54 +129,67 @@ Target serviceTarget(const Stores& stores) {
         if (roster.isEmpty())
             continue;
         t.teacher = user->id.toUtf8();
-        t.markBody =
-            QJsonDocument(QJsonObject{{u"assessmentId"_s, u"ass-lrg-2-cat"_s},
-                                      {u"subjectId"_s, a.subjectId},
-                                      {u"streamId"_s, a.streamId},
-                                      {u"entries"_s,
-                                       QJsonArray{QJsonObject{{u"studentId"_s, roster.first().id},
-                                                              {u"score"_s, 999}}}}})
-                .toJson(QJsonDocument::Compact)
-                .replace("999", "%1");
-        for (const MarkSubmission& m : submissions(stores, kLarge))
-            if (m.assessmentId == u"ass-lrg-2-cat" && m.subjectId == a.subjectId &&
-                m.streamId == a.streamId && m.status == u"locked")
-                t.unlockBody = QJsonDocument(QJsonObject{{u"submissionId"_s, m.id}})
-                                   .toJson(QJsonDocument::Compact);
+        t.sheet = {{u"assessmentId"_s, assessment},
+                   {u"subjectId"_s, a.subjectId},
+                   {u"streamId"_s, a.streamId}};
+        t.studentId = roster.first().id;
+        if (const std::optional<MarkSubmission> submitted =
+                submissionFor(stores, kLarge, assessment, a.subjectId, a.streamId);
+            submitted && submitted->status == u"locked")
+            t.unlockBody = QJsonDocument(QJsonObject{{u"submissionId"_s, submitted->id}})
+                               .toJson(QJsonDocument::Compact);
         break;
     }
     return t;
 }
 
-// The school service over a database seeded with the stores above: the large
-// school with two terms of marks, as such a school holds them by mid-year.
+// The stores above seeded once into a database file, with what the services
+// below are measured on.
+struct SeededLargeSchool {
+    QTemporaryDir dir;
+    QString file;
+    Target target;
+};
+
+const SeededLargeSchool& seededLargeSchool() {
+    static const SeededLargeSchool seeded = [] {
+        SeededLargeSchool out;
+        out.file = out.dir.filePath(u"large.sqlite"_s);
+        const auto stores = largeStores();
+        out.target = serviceTarget(*stores);
+        Database database(*DatabaseLocation::parse(out.file, nullptr));
+        QString error;
+        if (!database.open(&error) || !database.ensureSchema(&error) ||
+            !seedIfEmpty(
+                database, u"large"_s, [&] { return payloadsOf(*stores); }, &error))
+            qFatal("cannot seed the large school: %s", qPrintable(error));
+        return out;
+    }();
+    return seeded;
+}
+
+// The school service over a copy of that database: the large school with two
+// terms of marks, as such a school holds them by mid-year. Each service has a
+// copy of its own, so what one benchmark writes no other reads.
 class LargeSchoolService {
 public:
     LargeSchoolService() {
+        const SeededLargeSchool& seeded = seededLargeSchool();
         const QString file = m_dir.filePath(u"large.sqlite"_s);
-        const auto stores = largeStores();
-        m_target = serviceTarget(*stores);
-        {
-            Database database(*DatabaseLocation::parse(file, nullptr));
-            QString error;
-            if (!database.open(&error) || !database.ensureSchema(&error) ||
-                !seedIfEmpty(
-                    database, u"large"_s, [&] { return payloadsOf(*stores); }, &error))
-                qFatal("cannot seed the large school: %s", qPrintable(error));
-        }
+        if (!QFile::copy(seeded.file, file))
+            qFatal("cannot copy the seeded database");
         ServiceOptions o;
         o.port = 0;
         o.database = file;
         m_thread = std::make_unique<ServiceThread>(o);
     }
 
-    const Target& target() const { return m_target; }
+    const Target& target() const { return seededLargeSchool().target; }
     quint16 port() const { return m_thread->port(); }
     SchoolService* service() const { return m_thread->service(); }
 
 private:
     QTemporaryDir m_dir;
-    Target m_target;
     std::unique_ptr<ServiceThread> m_thread;
 };
 
@@ -216,8 +238,7 @@ void BM_ClassResultsFirstAfterMarkSaved(benchmark::State& state) {
     int score = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QByteArray body =
-            QByteArray(target.markBody).replace("%1", QByteArray::number(score));
+        const QByteArray body = target.markBody(score);
         score = (score + 1) % 30;
         if (client.post("/api/marks", target.teacher, body) <= 0) {
             state.SkipWithError("the mark was not saved");
